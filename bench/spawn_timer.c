@@ -1,0 +1,158 @@
+/* Whole-process timing: runs each program N times, side by side, and reports per program the
+ * median wall time of a run (start to reaped), spread, and the peak resident set.
+ *
+ *   spawn_timer RUNS STDIN_FILE PROGRAM...
+ *
+ * Round r runs every program once, in turn, the order reversed on odd rounds, so machine noise
+ * and cache warmth fall on all of them alike. Each run gets STDIN_FILE as standard input and
+ * /dev/null as standard output and error. A run that does not exit with status 0 stops the
+ * measurement.
+ *
+ * Times come from runs started with posix_spawn (a vfork-style start, the cheapest the host
+ * offers), so the harness adds as little as it can to each side. The peak resident set comes
+ * from separate runs started with fork+exec and reaped with wait4: after a vfork-style start the
+ * child's peak would be charged with all of the parent's pages, after fork only with the pages
+ * the copy holds, and this harness is built small and static to keep that floor low. The floor
+ * is the same for every program, so compare each figure with that of the do-nothing program.
+ *
+ * Output, one line per program:
+ *   <program> runs=<n> median_ns=<t> p10_ns=<t> p90_ns=<t> min_ns=<t> maxrss_kib=<k>
+ */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#define MAX_PROGRAMS 8
+#define RSS_RUNS 20
+
+static const char* stdin_path;
+/* The programs run with an empty environment, so nothing in ours (NO87, locale) changes them. */
+static char* empty_environment[] = {NULL};
+
+static long long NowNs(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+/* In a forked child: standard streams in place, then the program. */
+static void ExecChild(const char* program) {
+  int in = open(stdin_path, O_RDONLY);
+  int out = open("/dev/null", O_WRONLY);
+  if (in < 0 || out < 0) _exit(126);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(out, 2);
+  if (in > 2) close(in);
+  if (out > 2) close(out);
+  char* child_argv[] = {(char*)program, NULL};
+  execve(program, child_argv, empty_environment);
+  _exit(127);
+}
+
+static pid_t Spawn(const char* program) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, stdin_path, O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  char* child_argv[] = {(char*)program, NULL};
+  pid_t pid;
+  int error = posix_spawn(&pid, program, &actions, NULL, child_argv, empty_environment);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    fprintf(stderr, "spawn_timer: %s: %s\n", program, strerror(error));
+    exit(2);
+  }
+  return pid;
+}
+
+/* One run; returns its wall time in ns and, after a fork, the child's peak resident set in KiB. */
+static long long RunOnce(const char* program, int use_fork, long* maxrss_kib) {
+  long long start = NowNs();
+  pid_t pid;
+  if (use_fork) {
+    pid = fork();
+    if (pid < 0) {
+      perror("spawn_timer: fork");
+      exit(2);
+    }
+    if (pid == 0) ExecChild(program);
+  } else {
+    pid = Spawn(program);
+  }
+  int status = 0;
+  struct rusage usage;
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) {
+      perror("spawn_timer: wait4");
+      exit(2);
+    }
+  }
+  long long elapsed = NowNs() - start;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fprintf(stderr, "spawn_timer: %s ended with status 0x%x\n", program, status);
+    exit(2);
+  }
+  if (maxrss_kib) *maxrss_kib = usage.ru_maxrss;
+  return elapsed;
+}
+
+static int CompareTimes(const void* a, const void* b) {
+  long long x = *(const long long*)a, y = *(const long long*)b;
+  return (x > y) - (x < y);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    fprintf(stderr, "usage: spawn_timer RUNS STDIN_FILE PROGRAM...\n");
+    return 2;
+  }
+  int runs = atoi(argv[1]);
+  stdin_path = argv[2];
+  int programs = argc - 3;
+  if (runs < 1 || programs > MAX_PROGRAMS) {
+    fprintf(stderr, "spawn_timer: 1 or more runs, at most %d programs\n", MAX_PROGRAMS);
+    return 2;
+  }
+  long long* times[MAX_PROGRAMS];
+  long maxrss[MAX_PROGRAMS] = {0};
+  for (int p = 0; p < programs; p++) {
+    times[p] = calloc((size_t)runs, sizeof(long long));
+    if (!times[p]) return 2;
+  }
+
+  /* Warm-up: page cache and the kernel's exec paths, not counted. */
+  for (int r = 0; r < 5; r++)
+    for (int p = 0; p < programs; p++) RunOnce(argv[3 + p], 0, NULL);
+
+  for (int r = 0; r < runs; r++) {
+    for (int k = 0; k < programs; k++) {
+      int p = (r % 2) ? programs - 1 - k : k;
+      times[p][r] = RunOnce(argv[3 + p], 0, NULL);
+    }
+  }
+  for (int r = 0; r < RSS_RUNS; r++) {
+    for (int p = 0; p < programs; p++) {
+      long rss = 0;
+      RunOnce(argv[3 + p], 1, &rss);
+      if (rss > maxrss[p]) maxrss[p] = rss;
+    }
+  }
+
+  for (int p = 0; p < programs; p++) {
+    qsort(times[p], (size_t)runs, sizeof(long long), CompareTimes);
+    printf("%s runs=%d median_ns=%lld p10_ns=%lld p90_ns=%lld min_ns=%lld maxrss_kib=%ld\n",
+           argv[3 + p], runs, times[p][runs / 2], times[p][runs / 10],
+           times[p][runs - 1 - runs / 10], times[p][0], maxrss[p]);
+  }
+  return 0;
+}

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Whole-process cost of kavlorn on a 1000-pair data file, against a static program that does
+# nothing (the floor: process creation, exec and exit, which no program can avoid).
+#
+#   bench/whole_process.sh [KAVLORN [DO_NOTHING]]
+#
+# Defaults: build/bench/kavlorn and build/bench/bench/do_nothing (cmake --preset bench &&
+# cmake --build --preset bench). Environment: RUNS (default 300 runs of each program).
+#
+# kavlorn reads its answers from a file (Enter for "read from a file", then the data file's
+# name, each ended by CR LF) and writes to /dev/null. bench/spawn_timer.c, compiled here, runs
+# the two programs alternately, so machine noise falls on both alike, and reports the median
+# wall time of each and the peak resident set. Targets: kavlorn's median at most 1.2 times the
+# floor's, and its peak resident set at most 1.5 MiB (1536 KiB).
+
+set -euo pipefail
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(dirname "$HERE")
+KAVLORN=${1:-$ROOT/build/bench/kavlorn}
+DO_NOTHING=${2:-$ROOT/build/bench/bench/do_nothing}
+RUNS=${RUNS:-300}
+TIME_RATIO_TARGET=1.2
+RSS_TARGET_KIB=1536
+
+for program in "$KAVLORN" "$DO_NOTHING"; do
+  if [[ ! -x $program ]]; then
+    echo "whole_process.sh: $program is not an executable; build with" >&2
+    echo "  cmake --preset bench && cmake --build --preset bench" >&2
+    exit 2
+  fi
+done
+KAVLORN=$(cd "$(dirname "$KAVLORN")" && pwd)/$(basename "$KAVLORN")
+DO_NOTHING=$(cd "$(dirname "$DO_NOTHING")" && pwd)/$(basename "$DO_NOTHING")
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kavlorn-bench.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+
+# 1000 points near y = 3 + 2.5x with a deterministic wobble; the numbers vary in sign, length
+# and number of decimals, one pair per CR LF line.
+DATA=$WORK/points.dat
+awk 'BEGIN {
+  seed = 12345
+  for (i = 1; i <= 1000; i++) {
+    seed = (seed * 1103515245 + 12345) % 2147483648
+    wobble = (seed / 2147483648 - 0.5) * 4
+    x = (i - 500) * 0.37
+    y = 3 + 2.5 * x + wobble
+    if (i % 3 == 0)      printf "%.1f %.2f\r\n", x, y
+    else if (i % 3 == 1) printf "%.3f %.4f\r\n", x, y
+    else                 printf "%g %g\r\n", x, y
+  }
+}' >"$DATA"
+
+ANSWERS=$WORK/answers.txt
+printf '\r\n%s\r\n' "$DATA" >"$ANSWERS"
+
+# The run must be the one we mean to time: all 1000 points read and a fit reported.
+OUTPUT=$("$KAVLORN" <"$ANSWERS" | tr -d '\r')
+if ! grep -qx 'Number of points read =  1000 ' <<<"$OUTPUT" || ! grep -q '^slope = ' <<<"$OUTPUT"; then
+  echo "whole_process.sh: kavlorn did not read the 1000 points:" >&2
+  echo "$OUTPUT" >&2
+  exit 1
+fi
+
+TIMER=$WORK/spawn_timer
+CC=${CC:-cc}
+"$CC" -O2 -static -o "$TIMER" "$HERE/spawn_timer.c" 2>/dev/null ||
+  "$CC" -O2 -o "$TIMER" "$HERE/spawn_timer.c"
+
+echo "kavlorn:    $KAVLORN"
+echo "do_nothing: $DO_NOTHING"
+echo "data:       1000 pairs, $(wc -c <"$DATA") bytes; $RUNS runs of each, alternating"
+RESULTS=$("$TIMER" "$RUNS" "$ANSWERS" "$KAVLORN" "$DO_NOTHING")
+
+field() { # field PROGRAM NAME
+  awk -v program="$1" -v name="$2" '$1 == program {
+    for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == name) print kv[2] }
+  }' <<<"$RESULTS"
+}
+
+report() { # report LABEL PROGRAM
+  printf '%-10s median %8.1f us  (p10 %8.1f, p90 %8.1f, min %8.1f)  peak RSS %5d KiB\n' "$1" \
+    "$(awk -v t="$(field "$2" median_ns)" 'BEGIN { print t / 1000 }')" \
+    "$(awk -v t="$(field "$2" p10_ns)" 'BEGIN { print t / 1000 }')" \
+    "$(awk -v t="$(field "$2" p90_ns)" 'BEGIN { print t / 1000 }')" \
+    "$(awk -v t="$(field "$2" min_ns)" 'BEGIN { print t / 1000 }')" \
+    "$(field "$2" maxrss_kib)"
+}
+
+report kavlorn "$KAVLORN"
+report do_nothing "$DO_NOTHING"
+
+awk -v k="$(field "$KAVLORN" median_ns)" -v d="$(field "$DO_NOTHING" median_ns)" \
+  -v km="$(field "$KAVLORN" min_ns)" -v dm="$(field "$DO_NOTHING" min_ns)" \
+  -v target="$TIME_RATIO_TARGET" 'BEGIN {
+  ratio = k / d
+  printf "time ratio kavlorn/do_nothing: %.3f (medians; %.3f from the minima); target <= %s: %s\n",
+         ratio, km / dm, target, ratio <= target ? "met" : "MISSED"
+}'
+RSS=$(field "$KAVLORN" maxrss_kib)
+if ((RSS <= RSS_TARGET_KIB)); then verdict=met; else verdict=MISSED; fi
+echo "kavlorn peak RSS: $RSS KiB; target <= $RSS_TARGET_KIB KiB: $verdict"

@@ -1,0 +1,82 @@
+#include "conio/termination.h"
+
+#include <string>
+
+namespace conio {
+namespace {
+
+constexpr std::string_view HIT_ANY_KEY = "Hit any key to return to system";
+constexpr std::string_view BREAK_TEXT = "*Break*";
+// The pause before the key wait, in which keys typed too early are dropped.
+constexpr int END_PAUSE_MS = 200;
+// Bytes of one key (an escape sequence) arrive within this time.
+constexpr int KEY_REST_MS = 30;
+
+// An entry NO87 (upper case only) has its value, without leading blanks,
+// written before any other output.
+void ShowNo87(Runtime& runtime) {
+  const auto value = runtime.host.environment.Value("NO87");
+  if (!value) return;
+  const std::size_t start = value->find_first_not_of(' ');
+  if (start == std::string::npos) return;
+  runtime.out.PutText(std::string_view(*value).substr(start));
+  runtime.out.LineEnd();
+}
+
+void WriteReport(Runtime& runtime, const RunError& error) {
+  runtime.out.LineEnd();
+  runtime.out.PutText(ReportText(error));
+  runtime.out.LineEnd();
+}
+
+// One key, not echoed, after the keys typed before the prompt are dropped.
+void AwaitKey(host::Console& console) {
+  console.Flush();
+  console.Pause(END_PAUSE_MS);
+  console.DiscardWaitingInput();
+  if (!console.ReadInputByte()) return;
+  while (console.InputWaiting(KEY_REST_MS) && console.ReadInputByte()) {
+  }
+}
+
+int FinishProgram(Runtime& runtime, EndReason reason) {
+  runtime.channels.CloseAll();
+  const bool both_console = runtime.flags.input_is_console && runtime.flags.output_is_console;
+  if (reason != EndReason::kNormal && both_console) {
+    runtime.out.LineEnd();
+    runtime.out.PutText(HIT_ANY_KEY);
+    AwaitKey(runtime.host.console);
+    runtime.out.LineEnd();
+  }
+  runtime.out.Flush();
+  return 0;
+}
+
+}  // namespace
+
+void EndProgram() {
+  throw ProgramEnd{EndReason::kNormal};
+}
+
+void BreakEnd(Runtime& runtime) {
+  if (runtime.flags.input_is_console) runtime.host.console.DiscardWaitingInput();
+  runtime.out.PutText(BREAK_TEXT);
+  throw ProgramEnd{EndReason::kBreak};
+}
+
+int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
+  Runtime runtime(host);
+  EndReason reason = EndReason::kNormal;
+  try {
+    ShowNo87(runtime);
+    body(runtime);
+  } catch (const ProgramEnd& end) {
+    reason = end.reason;
+  } catch (const RunError& error) {
+    WriteReport(runtime, error);
+    reason = EndReason::kRunError;
+  }
+  return FinishProgram(runtime, reason);
+}
+
+}  // namespace conio

@@ -1,0 +1,20 @@
+// kavlorn: the least-squares line through points typed in or read from a file.
+
+#include "conio/host/posix_console.h"
+#include "conio/host/posix_environment.h"
+#include "conio/host/posix_files.h"
+#include "conio/host/posix_terminal_mode.h"
+#include "conio/termination.h"
+#include "fit/dialogue.h"
+
+int main() {
+  conio::host::IgnoreBrokenPipes();
+  conio::host::PosixConsole console;
+  conio::host::PosixEnvironment environment;
+  conio::host::PosixFiles files;
+  const conio::host::RawTerminalGuard raw_terminal;
+  conio::host::Host host{console, environment, files};
+  const int status = conio::RunProgram(host, fit::RunDialogue);
+  console.Flush();
+  return status;
+}

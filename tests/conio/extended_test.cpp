@@ -1,0 +1,89 @@
+#include "conio/extended.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using conio::Extended;
+using conio::Fault;
+
+Extended E(float value) {
+  return Extended::FromSingle(value);
+}
+
+constexpr conio::CodeAddress AT{0x1234};
+
+int ErrorOfStore(Extended value) {
+  try {
+    conio::StoreSingle(value, AT);
+  } catch (const conio::RunError& error) {
+    EXPECT_EQ(error.at.offset, AT.offset);
+    return error.number;
+  }
+  return 0;
+}
+
+TEST(ExtendedFaults, DivisionsAndTheirErrors) {
+  struct Case {
+    Extended value;
+    Fault fault;
+    int error;
+  } cases[] = {
+      {E(0) / E(0), Fault::kInvalid, conio::ERR_OVERFLOW},
+      {E(1) / E(0), Fault::kDivideByZero, conio::ERR_DIVISION_BY_ZERO},
+      {E(-2.5f) / E(-0.0f), Fault::kDivideByZero, conio::ERR_DIVISION_BY_ZERO},
+      {E(1) / E(4), Fault::kNone, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.value.fault(), c.fault);
+    EXPECT_EQ(ErrorOfStore(c.value), c.error);
+  }
+}
+
+TEST(ExtendedFaults, TheFirstFaultOfAnExpressionWins) {
+  EXPECT_EQ(((E(1) / E(0)) - (E(0) / E(0))).fault(), Fault::kDivideByZero);
+  EXPECT_EQ(((E(0) / E(0)) + (E(1) / E(0))).fault(), Fault::kInvalid);
+  EXPECT_EQ((E(3) * (E(1) / E(0))).fault(), Fault::kDivideByZero);
+}
+
+TEST(ExtendedPrecision, IntermediatesKeepSixtyFourBits) {
+  // Lost in Single arithmetic, kept in the extended intermediate.
+  EXPECT_EQ(conio::StoreSingle(E(16777216.0f) + E(1) - E(16777216.0f), AT), 1.0f);
+  // (1 + 2^-23)^2 - (1 + 2^-22) is 2^-46 exactly: one rounding at the store.
+  const float x = 1.0f + 0x1p-23f;
+  EXPECT_EQ(conio::StoreSingle(E(x) * E(x) - E(1.0f + 0x1p-22f), AT), 0x1p-46f);
+}
+
+TEST(ExtendedStore, SingleRangeAndGradualUnderflow) {
+  const float largest = std::numeric_limits<float>::max();
+  EXPECT_EQ(conio::StoreSingle(E(largest), AT), largest);
+  // Just under the halfway point above the largest Single still rounds to it.
+  EXPECT_EQ(conio::StoreSingle(Extended::FromDouble(0x1.fffffefffffffp127), AT), largest);
+  EXPECT_EQ(ErrorOfStore(Extended::FromDouble(0x1.ffffffp127)), conio::ERR_OVERFLOW);
+  EXPECT_EQ(ErrorOfStore(Extended::FromDouble(-0x1.ffffffp127)), conio::ERR_OVERFLOW);
+  EXPECT_EQ(ErrorOfStore(E(largest) * E(2)), conio::ERR_OVERFLOW);
+  EXPECT_EQ(conio::StoreSingle(E(0x1p-100f) * E(0x1p-40f), AT), 0x1p-140f);
+  EXPECT_EQ(conio::StoreSingle(E(0x1p-100f) * E(0x1p-60f), AT), 0.0f);
+}
+
+TEST(ExtendedIndex, NearestWithTiesToEvenAndTheIntegerRange) {
+  struct Case {
+    float value;
+    int index;  // -1: "Overflow"
+  } cases[] = {
+      {1.0f, 1},           {1.5f, 2},         {2.5f, 2},      {1000.4f, 1000},
+      {-32768.0f, -32768}, {32767.0f, 32767}, {32767.5f, -1}, {-32769.0f, -1},
+  };
+  for (const Case& c : cases) {
+    if (c.index == -1) {
+      EXPECT_THROW(conio::ToIndex(c.value, AT), conio::RunError) << c.value;
+    } else {
+      EXPECT_EQ(conio::ToIndex(c.value, AT), c.index) << c.value;
+    }
+  }
+}
+
+}  // namespace

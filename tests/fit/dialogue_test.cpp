@@ -1,0 +1,248 @@
+// Whole runs of the dialogue against a scripted host, compared byte for byte.
+
+#include "fit/dialogue.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "conio/termination.h"
+#include "tests/support/test_console.h"
+
+namespace {
+
+using kavlorn_test::ConsoleFlags;
+using kavlorn_test::TestHost;
+
+const std::string BANNER =
+    "************************************\r\n"
+    "Find the least squares linear fit***\r\n"
+    "  y = a + b*x                       \r\n"
+    "************************************\r\n"
+    "\r\n";
+const std::string ASK_FILE = "Read data from a file (Y/n)? ";
+const std::string ASK_NAME = "Filename containing x-y data in 2-column format: ";
+
+struct Outcome {
+  int status;
+  std::string output;
+};
+
+Outcome RunWith(TestHost& host) {
+  conio::host::Host machine = host.Host();
+  const int status = conio::RunProgram(machine, fit::RunDialogue);
+  return {status, host.console.output};
+}
+
+Outcome RunWith(const std::string& input) {
+  TestHost host(input);
+  return RunWith(host);
+}
+
+class DataFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kavlorn-dialogue-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  // The output of a file-path run on a file holding these bytes.
+  Outcome RunOnFile(const std::string& bytes) {
+    return RunWith("\r" + Write("points.dat", bytes) + "\r");
+  }
+  std::string FileRunStart(const std::string& path) const {
+    return BANNER + ASK_FILE + "\r\n" + ASK_NAME + path + "\r\n";
+  }
+
+  std::string dir_;
+};
+
+TEST(Dialogue, KeyboardSessionInStreamForm) {
+  const Outcome run = RunWith("n\r1\r3\r\r2\r5\rn\r");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, BANNER + ASK_FILE + "n\r\n" +
+                            "Enter x,y:\r\n"
+                            "x(1) = 1\r\n"
+                            "y(1) = 3\r\n"
+                            "More data (Y/n)? \r\n"
+                            "x(2) = 2\r\n"
+                            "y(2) = 5\r\n"
+                            "More data (Y/n)? n\r\n"
+                            "Number of points read =  2 \r\n"
+                            "intercept =  1 \r\n"
+                            "slope =      2 \r\n");
+}
+
+TEST(Dialogue, OnlyNOrCapitalNChoosesTheKeyboard) {
+  struct Case {
+    std::string answer;
+    bool keyboard;
+  } cases[] = {
+      {"n", true},  {"N", true},  {"  n  ", true}, {"no", false},
+      {"Y", false}, {"y", false}, {"n.", false},   {"", false},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = RunWith(c.answer + "\r");
+    const bool keyboard = run.output.find("Enter x,y:") != std::string::npos;
+    const bool file = run.output.find(ASK_NAME) != std::string::npos;
+    EXPECT_EQ(keyboard, c.keyboard) << '"' << c.answer << '"';
+    EXPECT_NE(keyboard, file) << '"' << c.answer << '"';
+  }
+}
+
+TEST(Dialogue, OnePointFromTheKeyboardIsCountedAndFitted) {
+  const Outcome run = RunWith("n\r3\r7\rN\r");
+  EXPECT_NE(run.output.find("Number of points read =  1 \r\n\r\nOverflow in module KAVLORN  at "
+                            "address 1E6B:0400\r\n"),
+            std::string::npos)
+      << run.output;
+}
+
+TEST(Dialogue, TheThousandthPointEndsTheKeyboardEntry) {
+  std::string input = "n\r";
+  for (int i = 1; i <= 1000; ++i)
+    input += std::to_string(i) + "\r" + std::to_string(2 * i) + "\r\r";
+  const Outcome run = RunWith(input);
+  EXPECT_NE(run.output.find("x(1000) = 1000\r\n"), std::string::npos);
+  EXPECT_NE(run.output.find("x(10) = 10\r\n"), std::string::npos);
+  const std::string tail =
+      "More data (Y/n)? \r\n"
+      "Number of points read =  1000 \r\n"
+      "intercept =  0 \r\n"
+      "slope =      2 \r\n";
+  ASSERT_GE(run.output.size(), tail.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+}
+
+TEST(Dialogue, AnEntryThatIsNotANumberIsAskedAgain) {
+  const Outcome run = RunWith("n\rabc\r2.5\r1\rn\r");
+  EXPECT_NE(run.output.find("x(1) = abc\r\n\r\nRedo from start\r\n2.5\r\ny(1) = 1\r\n"),
+            std::string::npos)
+      << run.output;
+}
+
+TEST_F(DataFiles, FilePathReportsTheFit) {
+  const std::string path = Write("points.dat", "1 3\r\n2 5\r\n");
+  const Outcome run = RunWith("\r" + path + "\r");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, FileRunStart(path) +
+                            "Number of points read =  2 \r\n"
+                            "intercept =  1 \r\n"
+                            "slope =      2 \r\n");
+}
+
+TEST_F(DataFiles, FailuresEndWithTheirReport) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string tail;
+  } cases[] = {
+      {"empty file", "",
+       "Number of points read =  0 \r\n\r\nOverflow in module KAVLORN  at address 1E6B:03C3\r\n"},
+      {"equal x with a rounded mean", "1 1\r\n1 2\r\n1 2\r\n",
+       "Number of points read =  3 \r\n\r\n"
+       "Division by zero in module KAVLORN  at address 1E6B:0400\r\n"},
+      {"numbers run out inside a pair", "1 2\r\n3\r\n",
+       "\r\nInput past end of file in module KAVLORN  at address 1E6B:0206\r\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = RunOnFile(c.bytes);
+    EXPECT_EQ(run.status, 0) << c.what;
+    ASSERT_GE(run.output.size(), c.tail.size()) << c.what;
+    EXPECT_EQ(run.output.substr(run.output.size() - c.tail.size()), c.tail) << c.what;
+  }
+}
+
+TEST_F(DataFiles, AMissingFileIsReportedBeforeAnyPoint) {
+  const std::string path = dir_ + "/nosuch.dat";
+  const Outcome run = RunWith("\r" + path + "\r");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
+            FileRunStart(path) + "\r\nFile not found in module KAVLORN  at address 1E6B:01A6\r\n");
+}
+
+TEST_F(DataFiles, AtMostAThousandPairsAreRead) {
+  std::string bytes;
+  // x cycles through 0 to 3 so that every sum stays exact: y = 3x + 1.
+  for (int i = 1; i <= 1005; ++i)
+    bytes += std::to_string(i % 4) + " " + std::to_string(3 * (i % 4) + 1) + "\r\n";
+  const Outcome run = RunOnFile(bytes);
+  EXPECT_NE(run.output.find("Number of points read =  1000 \r\n"
+                            "intercept =  1 \r\n"
+                            "slope =      3 \r\n"),
+            std::string::npos)
+      << run.output;
+}
+
+TEST(Termination, No87ValueComesFirst) {
+  struct Case {
+    std::string name, value, first_output;
+  } cases[] = {
+      {"NO87", "hello", "hello\r\n" + BANNER},
+      {"NO87", "   hi there ", "hi there \r\n" + BANNER},
+      {"NO87", "   ", BANNER},
+      {"NO87", "", BANNER},
+      {"no87", "hello", BANNER},
+  };
+  for (const Case& c : cases) {
+    TestHost host("");
+    host.environment.entries[c.name] = c.value;
+    const Outcome run = RunWith(host);
+    EXPECT_EQ(run.output.substr(0, c.first_output.size()), c.first_output) << c.value;
+  }
+}
+
+TEST(Termination, BreakAndEndOfInputAtAPrompt) {
+  struct Case {
+    std::string input, tail;
+  } cases[] = {
+      {"\x03", ASK_FILE + "*Break*"},
+      // The typed text reaches a redirected stream only with Enter.
+      {"n\r1\r3\rab\x03", "\r\nMore data (Y/n)? *Break*"},
+      {"n\r12\x03", "\r\nx(1) = *Break*"},
+      {"n\r1\r3", "y(1) = \r\nInput past end of file in module KAVLORN  at address 1E6B:0106\r\n"},
+      {"", ASK_FILE + "\r\nInput past end of file in module KAVLORN  at address 1E6B:0052\r\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = RunWith(c.input);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_GE(run.output.size(), c.tail.size()) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - c.tail.size()), c.tail);
+  }
+}
+
+TEST(Termination, OnTheConsoleAnErrorWaitsForOneFreshKey) {
+  TestHost host("\x03typed-too-early", ConsoleFlags{true, true});
+  host.console.keys_after_pause = "k";
+  const Outcome run = RunWith(host);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(host.console.display,
+            BANNER + ASK_FILE + "*Break*\r\nHit any key to return to system\r\n");
+  EXPECT_EQ(host.console.discarded, "typed-too-early");
+  EXPECT_EQ(host.console.pauses, 1);
+  EXPECT_FALSE(host.console.ReadInputByte().has_value());  // the key was read
+}
+
+TEST(Termination, WithARedirectedStreamNoKeyIsAwaited) {
+  for (const ConsoleFlags flags : {ConsoleFlags{true, false}, ConsoleFlags{false, true}}) {
+    TestHost host("\x03", flags);
+    host.console.keys_after_pause = "k";
+    RunWith(host);
+    EXPECT_EQ(host.console.pauses, 0);
+    const std::string& shown = flags.output_is_console ? host.console.display : host.console.output;
+    EXPECT_EQ(shown.find("Hit any key"), std::string::npos);
+  }
+}
+
+}  // namespace
