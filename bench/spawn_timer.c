@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
 
   /* Warm-up: page cache and the kernel's exec paths, not counted. */
   for (int r = 0; r < 5; r++)
-    for (int p = 0; p < programs; p++) RunOnce(argv[3 + p], 0, NULL);
+    for (int p = 0; p < programs; p++)
+      RunOnce(argv[3 + p], 0, NULL);
 
   for (int r = 0; r < runs; r++) {
     for (int k = 0; k < programs; k++) {

@@ -52,11 +52,12 @@ int FinishProgram(Runtime& runtime, EndReason reason) {
   return 0;
 }
 
-}  // namespace
-
-void EndProgram() {
-  throw ProgramEnd{EndReason::kNormal};
+// The normal end.
+int EndProgram(Runtime& runtime) {
+  return FinishProgram(runtime, EndReason::kNormal);
 }
+
+}  // namespace
 
 void BreakEnd(Runtime& runtime) {
   if (runtime.flags.input_is_console) runtime.host.console.DiscardWaitingInput();
@@ -70,6 +71,7 @@ int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
   try {
     ShowNo87(runtime);
     body(runtime);
+    return EndProgram(runtime);
   } catch (const ProgramEnd& end) {
     reason = end.reason;
   } catch (const RunError& error) {

@@ -5,7 +5,6 @@
 #include "conio/console_input.h"
 #include "conio/extended.h"
 #include "conio/number_text.h"
-#include "conio/termination.h"
 #include "fit/code_addresses.h"
 #include "fit/fit_line.h"
 
@@ -123,7 +122,6 @@ void RunDialogue(conio::Runtime& runtime) {
   FitLine(p.x, p.y, p.n, p.a, p.b);
   PrintResult(runtime.out, INTERCEPT_LABEL, p.a);
   PrintResult(runtime.out, SLOPE_LABEL, p.b);
-  conio::EndProgram();
 }
 
 }  // namespace fit

@@ -6,8 +6,8 @@
 
 namespace fit {
 
-// Ends the program through EndProgram, or earlier by a run-time error or a
-// break; never returns normally.
+// Its return is the normal end of the program; a run-time error or a break
+// ends it earlier.
 void RunDialogue(conio::Runtime& runtime);
 
 }  // namespace fit
