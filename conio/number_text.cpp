@@ -57,7 +57,7 @@ std::uint32_t MultiplyShift(std::uint32_t significand, const TenPower& power, in
   std::uint64_t sum = (m * (power.low & 0xFFFFFFFF)) >> 32;
   sum = (m * (power.low >> 32) + sum) >> 32;
   sum = (m * (power.high & 0xFFFFFFFF) + sum) >> 32;
-  sum = m * (power.high >> 32) + sum;  // the product over 2^96, exactly
+  sum = m * (power.high >> 32) + sum;  // floor(product / 2^96), below 2^56
   return static_cast<std::uint32_t>(sum >> (shift - 96));
 }
 
@@ -68,12 +68,13 @@ std::uint32_t MultiplyShift(std::uint32_t significand, const TenPower& power, in
 // point or one short of it, so eight = floor(|v| * 10^(8 - point)) lies in
 // [10^7, 10^9); it always needs 98 <= shift <= 128.
 //
-// The floor is exact although the multiplier for negative powers is rounded
-// up. Then |v| >= 10^8, so |v| * 10^q = N / 5^-q for an integer N (the 2^-q
-// cancels against 2^exponent2), and a value that is not a whole number lies
-// at least 5^-31 > 2^-73 below the next one. The multiplier's error, below
-// 2^-127 relative, moves a product below 2^30 by less than 2^-97: never across
-// a whole number. For q >= 0 the multiplier and the product are exact.
+// The floor is exact. With q = 8 - point >= 0 the multiplier and the product
+// are exact. With q < 0 the multiplier is rounded up, but then |v| >= 10^8,
+// so |v| * 10^q = N / 5^-q for an integer N (the 2^-q cancels against
+// 2^exponent2), and a value that is not a whole number lies at least
+// 5^-31 > 2^-73 below the next one. The multiplier's error, below 2^-127
+// relative, raises a product below 2^30 by less than 2^-97: never up to the
+// next whole number.
 // A ninth digit means point was one short: floor(floor(x) / 10) = floor(x / 10).
 Digits MakeDigits(std::uint32_t significand, int exponent2) {
   const int binary_exponent = exponent2 + std::bit_width(significand) - 1;
@@ -102,22 +103,31 @@ char* WriteChars(char* out, const char* text, int count) {
   return out + count;
 }
 
+// "00" to "99": two digits per division shorten the chain of divisions.
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the seven digits and returns how many remain without trailing zeros.
+int WriteSignificantDigits(std::uint32_t digits, char* text) {
+  const std::uint32_t low = digits % 1000000;
+  text[0] = static_cast<char>('0' + digits / 1000000);
+  std::memcpy(text + 1, DIGIT_PAIRS + 2 * (low / 10000), 2);
+  std::memcpy(text + 3, DIGIT_PAIRS + 2 * (low / 100 % 100), 2);
+  std::memcpy(text + 5, DIGIT_PAIRS + 2 * (low % 100), 2);
+  int length = SINGLE_DIGITS;  // the first digit is never zero
+  while (text[length - 1] == '0') {
+    --length;
+  }
+  return length;
+}
+
 // The body for significant digits with the decimal point at point: plain
 // when no digit stands more than seven places before or after the point.
 char* WriteBody(Digits rounded, char* out) {
-  static constexpr char PAIRS[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   char text[SINGLE_DIGITS];
-  const std::uint32_t low = rounded.digits % 1000000;
-  text[0] = static_cast<char>('0' + rounded.digits / 1000000);
-  std::memcpy(text + 1, PAIRS + 2 * (low / 10000), 2);
-  std::memcpy(text + 3, PAIRS + 2 * (low / 100 % 100), 2);
-  std::memcpy(text + 5, PAIRS + 2 * (low % 100), 2);
-  int length = SINGLE_DIGITS;  // the first digit is never zero
-  while (text[length - 1] == '0')
-    --length;
+  const int length = WriteSignificantDigits(rounded.digits, text);
 
   const int point = rounded.point;
   const int scale = point - length;  // the value of the last digit is 10^scale
