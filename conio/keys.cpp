@@ -1,0 +1,264 @@
+#include "conio/keys.h"
+
+namespace conio {
+namespace {
+
+constexpr unsigned char ESC = 0x1B;
+constexpr unsigned char BACKSPACE = 0x08;
+constexpr unsigned char DELETE = 0x7F;
+constexpr int PARAMETER_CAP = 9999;
+
+bool IsParameter(unsigned char byte) {
+  return byte >= 0x30 && byte <= 0x3F;
+}
+bool IsIntermediate(unsigned char byte) {
+  return byte >= 0x20 && byte <= 0x2F;
+}
+bool IsFinal(unsigned char byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
+
+// The modifier parameter of xterm and tmux: 1 + (Shift 1 | Alt 2 | Ctrl 4 |
+// Meta 8); Meta counts as Alt.
+std::uint8_t ModifierParameter(int parameter) {
+  if (parameter < 2) return 0;
+  const int bits = parameter - 1;
+  std::uint8_t modifiers = 0;
+  if (bits & 1) modifiers |= KEY_SHIFT;
+  if (bits & (2 | 8)) modifiers |= KEY_ALT;
+  if (bits & 4) modifiers |= KEY_CTRL;
+  return modifiers;
+}
+
+// ESC [ n ~ (VT220, the Linux console, tmux; 7 and 8 from rxvt).
+NamedKey NumberedKey(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return NamedKey::kHome;
+    case 2:
+      return NamedKey::kInsert;
+    case 3:
+      return NamedKey::kDelete;
+    case 4:
+    case 8:
+      return NamedKey::kEnd;
+    case 5:
+      return NamedKey::kPageUp;
+    case 6:
+      return NamedKey::kPageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return static_cast<NamedKey>(static_cast<int>(NamedKey::kF6) + number - 17);
+    case 23:
+    case 24:
+      return static_cast<NamedKey>(static_cast<int>(NamedKey::kF11) + number - 23);
+    default:
+      return NamedKey::kNone;
+  }
+}
+
+// ESC [ letter and ESC O letter.
+NamedKey LetteredKey(unsigned char final_byte) {
+  switch (final_byte) {
+    case 'A':
+      return NamedKey::kUp;
+    case 'B':
+      return NamedKey::kDown;
+    case 'C':
+      return NamedKey::kRight;
+    case 'D':
+      return NamedKey::kLeft;
+    case 'H':
+      return NamedKey::kHome;
+    case 'F':
+      return NamedKey::kEnd;
+    case 'E':
+      return NamedKey::kKeypadCenter;
+    case 'P':
+      return NamedKey::kF1;
+    case 'Q':
+      return NamedKey::kF2;
+    case 'R':
+      return NamedKey::kF3;
+    case 'S':
+      return NamedKey::kF4;
+    case 'Z':
+      return NamedKey::kBackTab;
+    default:
+      return NamedKey::kNone;
+  }
+}
+
+// The keypad in application mode: ESC O then a letter for a character.
+std::optional<unsigned char> KeypadCharacter(unsigned char final_byte) {
+  if (final_byte >= 'p' && final_byte <= 'y')
+    return static_cast<unsigned char>('0' + final_byte - 'p');
+  switch (final_byte) {
+    case 'M':
+      return '\r';
+    case 'j':
+      return '*';
+    case 'k':
+      return '+';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    case 'X':
+      return '=';
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Key> NamedIfKnown(NamedKey name, std::uint8_t modifiers) {
+  if (name == NamedKey::kNone) return std::nullopt;
+  return Named(name, modifiers);
+}
+
+}  // namespace
+
+std::optional<Key> KeyDecoder::Feed(unsigned char byte) {
+  switch (state_) {
+    case State::kGround:
+      return Ground(byte);
+    case State::kEscape:
+      return AfterEscape(byte);
+    case State::kLinuxFunction:
+      Reset();
+      if (byte >= 'A' && byte <= 'E') {
+        return Named(static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + byte - 'A'));
+      }
+      return std::nullopt;
+    case State::kCsi:
+    case State::kSs3:
+      return InSequence(byte);
+  }
+  return std::nullopt;
+}
+
+std::optional<Key> KeyDecoder::Expire() {
+  const State state = state_;
+  const bool started = sequence_started_;
+  Reset();
+  if (state == State::kEscape) return ByteKey(ESC);
+  if (state == State::kCsi && !started) return ByteKey('[', KEY_ALT);
+  if (state == State::kSs3 && !started) return ByteKey('O', KEY_ALT);
+  return std::nullopt;
+}
+
+std::optional<Key> KeyDecoder::Ground(unsigned char byte) {
+  if (byte == ESC) {
+    state_ = State::kEscape;
+    return std::nullopt;
+  }
+  if (byte == BACKSPACE || byte == DELETE) return Named(NamedKey::kBackspace);
+  return ByteKey(byte);
+}
+
+std::optional<Key> KeyDecoder::AfterEscape(unsigned char byte) {
+  if (byte == '[' || byte == 'O') {
+    Reset();
+    state_ = byte == '[' ? State::kCsi : State::kSs3;
+    return std::nullopt;
+  }
+  if (byte == ESC) return ByteKey(ESC);  // the first ESC stood alone
+  Reset();
+  if (byte == BACKSPACE || byte == DELETE) return Named(NamedKey::kBackspace, KEY_ALT);
+  return ByteKey(byte, KEY_ALT);
+}
+
+std::optional<Key> KeyDecoder::InSequence(unsigned char byte) {
+  const bool first = !sequence_started_;
+  sequence_started_ = true;
+  if (first && state_ == State::kCsi && byte == '[') {
+    state_ = State::kLinuxFunction;
+    return std::nullopt;
+  }
+  if (IsParameter(byte)) {
+    if (byte >= '0' && byte <= '9') {
+      if (parameter_count_ == 0) parameter_count_ = 1;
+      if (parameter_count_ <= MAX_PARAMETERS) {
+        int& value = parameters_[parameter_count_ - 1];
+        value = value >= PARAMETER_CAP ? PARAMETER_CAP : value * 10 + (byte - '0');
+      }
+    } else if (byte == ';') {
+      if (parameter_count_ == 0) parameter_count_ = 1;
+      if (parameter_count_ <= MAX_PARAMETERS) ++parameter_count_;
+    } else {
+      private_marker_ = true;
+    }
+    return std::nullopt;
+  }
+  // rxvt ends Shift with a numbered key by '$', which the grammar reads as
+  // an intermediate byte; no key sequence has one there.
+  const bool rxvt_shift = byte == '$' && state_ == State::kCsi && parameter_count_ > 0;
+  if (IsIntermediate(byte) && !rxvt_shift) {
+    intermediate_ = true;
+    return std::nullopt;
+  }
+  if (IsFinal(byte) || rxvt_shift) {
+    const std::optional<Key> key = Finish(byte);
+    Reset();
+    return key;
+  }
+  // A control byte or one above 0x7E breaks the sequence off; the sequence
+  // is dropped and the byte is taken on its own.
+  Reset();
+  return Ground(byte);
+}
+
+std::optional<Key> KeyDecoder::Finish(unsigned char final_byte) {
+  if (private_marker_ || intermediate_) return std::nullopt;
+  const std::uint8_t modifiers = ModifierParameter(parameters_[1]);
+  if (state_ == State::kSs3) {
+    if (const auto character = KeypadCharacter(final_byte)) return ByteKey(*character);
+    if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt's Ctrl with an arrow
+      return NamedIfKnown(LetteredKey(static_cast<unsigned char>(final_byte - 'a' + 'A')),
+                          KEY_CTRL);
+    }
+    return NamedIfKnown(LetteredKey(final_byte),
+                        ModifierParameter(parameters_[parameter_count_ > 1 ? 1 : 0]));
+  }
+  switch (final_byte) {
+    case '~':
+      return NamedIfKnown(NumberedKey(parameters_[0]), modifiers);
+    case '^':  // rxvt: Ctrl, Shift, both
+      return NamedIfKnown(NumberedKey(parameters_[0]), KEY_CTRL);
+    case '$':
+      return NamedIfKnown(NumberedKey(parameters_[0]), KEY_SHIFT);
+    case '@':
+      return NamedIfKnown(NumberedKey(parameters_[0]), KEY_CTRL | KEY_SHIFT);
+    default:
+      break;
+  }
+  if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt's Shift with an arrow
+    return NamedIfKnown(LetteredKey(static_cast<unsigned char>(final_byte - 'a' + 'A')), KEY_SHIFT);
+  }
+  return NamedIfKnown(LetteredKey(final_byte), modifiers);
+}
+
+void KeyDecoder::Reset() {
+  state_ = State::kGround;
+  sequence_started_ = false;
+  parameters_[0] = parameters_[1] = 0;
+  parameter_count_ = 0;
+  private_marker_ = false;
+  intermediate_ = false;
+}
+
+}  // namespace conio

@@ -1,0 +1,90 @@
+#pragma once
+// Terminal bytes to keys. A terminal sends a named key (an arrow, Home, a
+// function key, with Shift, Ctrl or Alt) as an escape sequence; the decoder
+// is fed one byte at a time and knows nothing of time: the reader calls
+// Expire when no byte follows a pending ESC in time.
+
+#include <cstdint>
+#include <optional>
+
+namespace conio {
+
+enum class NamedKey : std::uint8_t {
+  kNone,  // the key is the byte itself
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kInsert,
+  kDelete,
+  kPageUp,
+  kPageDown,
+  kBackTab,       // Shift-Tab
+  kBackspace,     // the terminal's Backspace, whether it sends 8 or 127
+  kKeypadCenter,  // keypad 5 without Num Lock
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+};
+
+inline constexpr std::uint8_t KEY_SHIFT = 1;
+inline constexpr std::uint8_t KEY_ALT = 2;
+inline constexpr std::uint8_t KEY_CTRL = 4;
+
+struct Key {
+  NamedKey name = NamedKey::kNone;
+  unsigned char byte = 0;      // the character or control code when name is kNone
+  std::uint8_t modifiers = 0;  // KEY_SHIFT | KEY_ALT | KEY_CTRL
+
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+constexpr Key ByteKey(unsigned char byte, std::uint8_t modifiers = 0) {
+  return {NamedKey::kNone, byte, modifiers};
+}
+constexpr Key Named(NamedKey name, std::uint8_t modifiers = 0) {
+  return {name, 0, modifiers};
+}
+
+class KeyDecoder {
+ public:
+  // The key that this byte completes, if any.
+  std::optional<Key> Feed(unsigned char byte);
+  // Bytes are held that more bytes may complete.
+  bool Pending() const { return state_ != State::kGround; }
+  // No byte came in time: a lone ESC is the Esc key, ESC with [ or O alone
+  // is Alt with that character, and any other unfinished sequence is dropped.
+  std::optional<Key> Expire();
+
+ private:
+  enum class State : std::uint8_t { kGround, kEscape, kCsi, kSs3, kLinuxFunction };
+
+  std::optional<Key> Ground(unsigned char byte);
+  std::optional<Key> AfterEscape(unsigned char byte);
+  std::optional<Key> InSequence(unsigned char byte);
+  std::optional<Key> Finish(unsigned char final_byte);
+  void Reset();
+
+  // The longest parameter text kept; a longer sequence is still consumed.
+  static constexpr int MAX_PARAMETERS = 2;
+
+  State state_ = State::kGround;
+  bool sequence_started_ = false;  // a byte has come after ESC [ or ESC O
+  int parameters_[MAX_PARAMETERS] = {};
+  int parameter_count_ = 0;      // parameters begun, up to MAX_PARAMETERS
+  bool private_marker_ = false;  // a parameter byte such as ? < = >
+  bool intermediate_ = false;    // bytes 0x20 to 0x2F seen
+};
+
+}  // namespace conio
