@@ -4,12 +4,11 @@
 #include <cstddef>
 #include <string>
 
+#include "conio/line_edit.h"
 #include "conio/run_error.h"
 #include "conio/runtime.h"
 
 namespace conio {
-
-inline constexpr std::size_t INPUT_LINE_MAX = 255;
 
 // The accepted line. A break key ends the program; the end of redirected
 // input raises "Input past end of file".
