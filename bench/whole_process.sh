@@ -36,24 +36,14 @@ DO_NOTHING=$(cd "$(dirname "$DO_NOTHING")" && pwd)/$(basename "$DO_NOTHING")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kavlorn-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
-# 1000 points near y = 3 + 2.5x with a deterministic wobble; the numbers vary in sign, length
-# and number of decimals, one pair per CR LF line.
 DATA=$WORK/points.dat
-awk 'BEGIN {
-  seed = 12345
-  for (i = 1; i <= 1000; i++) {
-    seed = (seed * 1103515245 + 12345) % 2147483648
-    wobble = (seed / 2147483648 - 0.5) * 4
-    x = (i - 500) * 0.37
-    y = 3 + 2.5 * x + wobble
-    if (i % 3 == 0)      printf "%.1f %.2f\r\n", x, y
-    else if (i % 3 == 1) printf "%.3f %.4f\r\n", x, y
-    else                 printf "%g %g\r\n", x, y
-  }
-}' >"$DATA"
+bash "$HERE/make_points.sh" "$DATA"
 
+# The name is typed as a user would, relative to the directory kavlorn runs in: a temporary
+# directory's own name need not be a valid data-file name.
 ANSWERS=$WORK/answers.txt
-printf '\r\n%s\r\n' "$DATA" >"$ANSWERS"
+printf '\r\npoints.dat\r\n' >"$ANSWERS"
+cd "$WORK"
 
 # The run must be the one we mean to time: all 1000 points read and a fit reported.
 OUTPUT=$("$KAVLORN" <"$ANSWERS" | tr -d '\r')

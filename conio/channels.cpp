@@ -1,131 +1,56 @@
 #include "conio/channels.h"
 
-#include <cerrno>
+#include <new>
 #include <string>
 
+#include "conio/channel_bytes.h"
+#include "conio/devices.h"
+#include "conio/field_reader.h"
+#include "conio/file_lookup.h"
+#include "conio/file_name.h"
 #include "conio/number_parse.h"
+#include "conio/serial_options.h"
 
 namespace conio {
 
-namespace {
-
-constexpr std::size_t DISK_BLOCK = 512;
-constexpr int END_OF_DATA = -1;
-
-constexpr unsigned char BLANK = 0x20;
-constexpr unsigned char COMMA = 0x2C;
-constexpr unsigned char CR = 0x0D;
-constexpr unsigned char LF = 0x0A;
-constexpr unsigned char CTRL_Z = 0x1A;
-constexpr unsigned char NUL = 0x00;
-
-}  // namespace
+enum class Channels::Kind {
+  kDiskFile,
+  kCharacterDevice,  // a name the host reports as a device: a terminal, a FIFO, ...
+  kKeyboard,         // the named devices: standard input, ...
+  kSerialPort,       // ... and a port, whose data end when the line hangs up
+};
 
 struct Channels::Channel {
-  int handle = -1;
-  bool character_device = false;
-  bool more_data = true;  // cleared at the end of the data, never set again
-  std::array<unsigned char, DISK_BLOCK> buffer{};
-  std::size_t count = 0;
-  std::size_t position = 0;
+  Channel(host::Files& files, int handle, Kind kind)
+      : kind(kind),
+        bytes(files, handle,
+              kind == Kind::kDiskFile ? ChannelBytes::Medium::kDisk
+                                      : ChannelBytes::Medium::kDevice) {}
+
+  // Only a named device leaves the LF after a CR that ends a field.
+  AfterCr after_cr() const {
+    const bool named = kind == Kind::kKeyboard || kind == Kind::kSerialPort;
+    return named ? AfterCr::kLeaveLineFeed : AfterCr::kTakeLineFeed;
+  }
+
+  Kind kind;
+  ChannelBytes bytes;
 };
 
 namespace {
 
-using Channel = Channels::Channel;
-
-int ReadFailure(const Channel& channel) {
-  return channel.character_device ? ERR_DEVICE_IO_ERROR : ERR_PATH_FILE_ACCESS_ERROR;
+bool IsChannelNumber(int channel) {
+  return channel >= 1 && channel <= MAX_CHANNEL;
 }
 
-// The next byte of the data, or END_OF_DATA.
-int TakeByte(host::Files& files, Channel& channel, CodeAddress at) {
-  if (!channel.more_data) return END_OF_DATA;
-  if (channel.position == channel.count) {
-    const std::size_t block = channel.character_device ? 1 : DISK_BLOCK;
-    const auto transfer = files.Read(channel.handle, std::span(channel.buffer.data(), block));
-    if (transfer.error != 0) RaiseRunError(ReadFailure(channel), at);
-    channel.count = transfer.count;
-    channel.position = 0;
-    if (transfer.count == 0) {
-      channel.more_data = false;
-      return END_OF_DATA;
-    }
-  }
-  const unsigned char byte = channel.buffer[channel.position++];
-  if (byte == CTRL_Z && !channel.character_device) {
-    // Nothing after the first Ctrl-Z of a disk file is data.
-    --channel.position;
-    channel.more_data = false;
-    return END_OF_DATA;
-  }
-  return byte;
+constexpr std::array<int, MAX_CHANNEL> EveryChannel() {
+  std::array<int, MAX_CHANNEL> every{};
+  for (int channel = 1; channel <= MAX_CHANNEL; ++channel)
+    every[static_cast<std::size_t>(channel - 1)] = channel;
+  return every;
 }
 
-void PutBack(Channel& channel) {
-  --channel.position;
-}
-
-// After a CR that ends a field, a directly following LF goes with it.
-void TakeLineFeedAfterCr(host::Files& files, Channel& channel, CodeAddress at) {
-  const int next = TakeByte(files, channel, at);
-  if (next != LF && next != END_OF_DATA) PutBack(channel);
-}
-
-// Collects one field's bytes. Returns whether a blank or the end of the data
-// ended it, after which separators are skipped.
-bool CollectField(host::Files& files, Channel& channel, int byte, std::string& field,
-                  CodeAddress at) {
-  bool after_line_feed = false;
-  for (;; byte = TakeByte(files, channel, at)) {
-    if (byte == END_OF_DATA || byte == BLANK) return true;
-    if (byte == NUL) continue;
-    if (byte == COMMA) return false;
-    if (byte == CR) {
-      if (!after_line_feed) {
-        TakeLineFeedAfterCr(files, channel, at);
-        return false;
-      }
-      after_line_feed = false;  // a CR after line feeds is dropped
-      continue;
-    }
-    after_line_feed = byte == LF;
-    field += static_cast<char>(byte);
-  }
-}
-
-void SkipSeparators(host::Files& files, Channel& channel, CodeAddress at) {
-  int byte = TakeByte(files, channel, at);
-  while (byte == BLANK)
-    byte = TakeByte(files, channel, at);
-  if (byte == CR) {
-    TakeLineFeedAfterCr(files, channel, at);
-  } else if (byte != COMMA && byte != END_OF_DATA) {
-    PutBack(channel);
-  }
-}
-
-float ReadNumber(host::Files& files, Channel& channel, CodeAddress at) {
-  int byte = TakeByte(files, channel, at);
-  while (byte == BLANK)
-    byte = TakeByte(files, channel, at);
-  if (byte == END_OF_DATA) RaiseRunError(ERR_INPUT_PAST_END, at);
-  std::string field;
-  if (CollectField(files, channel, byte, field, at)) SkipSeparators(files, channel, at);
-  return static_cast<float>(ConvertNumberField(field, 0, NumberKind::kSingle, at).value);
-}
-
-int OpenFailure(int error) {
-  switch (error) {
-    case ENOTDIR:
-      return ERR_PATH_NOT_FOUND;
-    case EACCES:
-    case EISDIR:
-      return ERR_PATH_FILE_ACCESS_ERROR;
-    default:
-      return ERR_FILE_NOT_FOUND;
-  }
-}
+constexpr std::array<int, MAX_CHANNEL> EVERY_CHANNEL = EveryChannel();
 
 }  // namespace
 
@@ -135,54 +60,107 @@ Channels::~Channels() {
   CloseAll();
 }
 
-Channel& Channels::OpenChannel(int channel, CodeAddress at) {
-  if (channel < 1 || channel > MAX_CHANNEL || !table_[channel]) {
+Channels::Channel& Channels::OpenChannel(int channel, CodeAddress at) {
+  if (!IsChannelNumber(channel) || !table_[channel]) {
     RaiseRunError(ERR_BAD_FILE_NAME_OR_NUMBER, at);
   }
   return *table_[channel];
 }
 
+// The checks in their order: the name, then the channel number, then the
+// device's own outcome or the host's open.
 void Channels::OpenForInput(std::string_view name, int channel, CodeAddress at) {
-  if (name.empty() || channel < 1 || channel > MAX_CHANNEL) {
-    RaiseRunError(ERR_BAD_FILE_NAME_OR_NUMBER, at);
+  if (name.empty() || !IsChannelNumber(channel)) RaiseRunError(ERR_BAD_FILE_NAME_OR_NUMBER, at);
+  const Device* device = SelectDevice(name);
+  Completion completion;
+  if (device == nullptr) {
+    completion = CompleteFileName(name, files_.CurrentDirectory());
+    if (completion.error != 0) RaiseRunError(completion.error, at);
   }
   if (table_[channel]) RaiseRunError(ERR_FILE_ALREADY_OPEN, at);
-  const auto opened = files_.OpenForReading(std::string(name));
-  if (opened.handle < 0) RaiseRunError(OpenFailure(opened.error), at);
-  auto open = std::make_unique<Channel>();
-  open->handle = opened.handle;
-  open->character_device = files_.IsCharacterDevice(opened.handle);
-  table_[channel] = std::move(open);
+  table_[channel] =
+      device != nullptr ? OpenDevice(*device, name, at) : OpenDiskName(completion.name, at);
+}
+
+// The channel and its buffer for a handle the host has opened.
+Channels::ChannelPtr Channels::Reserve(host::Files::Opened opened, Kind kind, CodeAddress at) {
+  if (opened.handle < 0) RaiseRunError(opened.error, at);
+  try {
+    return std::make_unique<Channel>(files_, opened.handle, kind);
+  } catch (const std::bad_alloc&) {
+    files_.Close(opened.handle);
+    RaiseRunError(ERR_OUT_OF_MEMORY, at);
+  }
+}
+
+Channels::ChannelPtr Channels::OpenDevice(const Device& device, std::string_view name,
+                                          CodeAddress at) {
+  switch (device.open) {
+    case DeviceOpen::kKeyboard:
+      return Reserve(files_.OpenKeyboard(), Kind::kKeyboard, at);
+    case DeviceOpen::kSerialPort: {
+      const auto options = ParseSerialOptions(name.substr(DEVICE_NAME_LENGTH));
+      if (!options) RaiseRunError(ERR_BAD_FILE_NAME, at);
+      return Reserve(files_.OpenSerialPort(device.port, *options), Kind::kSerialPort, at);
+    }
+    case DeviceOpen::kBadFileMode:
+      RaiseRunError(ERR_BAD_FILE_MODE, at);
+    case DeviceOpen::kUnavailable:
+      break;
+  }
+  RaiseRunError(ERR_DEVICE_UNAVAILABLE, at);
+}
+
+Channels::ChannelPtr Channels::OpenDiskName(const CompletedName& name, CodeAddress at) {
+  const HostPath found = FindOnHost(files_, name);
+  if (found.error != 0) RaiseRunError(found.error, at);
+  const auto opened = files_.OpenForReading(found.path);
+  if (opened.handle >= 0 && files_.IsCharacterDevice(opened.handle)) {
+    ChannelPtr channel = Reserve(opened, Kind::kCharacterDevice, at);
+    if (!files_.SwitchToRawTransfer(opened.handle)) {
+      files_.Close(opened.handle);
+      RaiseRunError(ERR_DEVICE_IO_ERROR, at);
+    }
+    return channel;
+  }
+  return Reserve(opened, Kind::kDiskFile, at);
 }
 
 int Channels::EndOfFileTest(int channel, CodeAddress at) {
   Channel& open = OpenChannel(channel, at);
-  if (TakeByte(files_, open, at) == END_OF_DATA) return -1;
-  PutBack(open);
+  // The keyboard has no end to test; this first test ends the program.
+  if (open.kind == Kind::kKeyboard) RaiseRunError(ERR_ILLEGAL_FUNCTION_CALL, at);
+  if (open.bytes.Take(at) == END_OF_DATA) return -1;
+  open.bytes.PutBack();
   return 0;
 }
 
 Channels::ReadStatement Channels::BeginRead(int channel, CodeAddress at) {
-  return ReadStatement(files_, OpenChannel(channel, at));
+  return ReadStatement(OpenChannel(channel, at));
 }
 
 void Channels::ReadStatement::Number(float& target, CodeAddress at) {
-  target = ReadNumber(files_, channel_, at);
+  const std::string field = TakeNumberField(channel_.bytes, channel_.after_cr(), at);
+  target = static_cast<float>(ConvertNumberField(field, 0, NumberKind::kSingle, at).value);
 }
 
-void Channels::Close(std::span<const int> channels) {
-  for (int channel : channels) {
-    if (channel < 1 || channel > MAX_CHANNEL || !table_[channel]) continue;
-    files_.Close(table_[channel]->handle);
-    table_[channel].reset();
+// The number is free again even when the host refuses the close.
+int Channels::CloseChannel(int channel) {
+  if (!IsChannelNumber(channel) || !table_[channel]) return 0;
+  const int error = files_.Close(table_[channel]->bytes.handle());
+  table_[channel].reset();
+  return error;
+}
+
+void Channels::Close(std::span<const int> channels, CodeAddress at) {
+  for (const int channel : channels.empty() ? std::span(EVERY_CHANNEL) : channels) {
+    if (const int error = CloseChannel(channel)) RaiseRunError(error, at);
   }
 }
 
 void Channels::CloseAll() {
-  for (int channel = 1; channel <= MAX_CHANNEL; ++channel) {
-    const int list[] = {channel};
-    Close(list);
-  }
+  for (const int channel : EVERY_CHANNEL)
+    CloseChannel(channel);
 }
 
 }  // namespace conio

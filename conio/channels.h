@@ -1,9 +1,8 @@
 #pragma once
-// Numbered channels open on data files: open for input, the end-of-file test,
-// the read statement and close.
+// Numbered channels open on data files and input devices: open for input,
+// the end-of-file test, the read statement and close.
 
 #include <array>
-#include <cstddef>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -15,6 +14,9 @@ namespace conio {
 
 inline constexpr int MAX_CHANNEL = 255;
 
+struct Device;
+struct CompletedName;
+
 class Channels {
  public:
   explicit Channels(host::Files& files);
@@ -22,6 +24,8 @@ class Channels {
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
+  // The name is taken exactly as given: a device of the device table, or a
+  // disk name that is completed, checked and found on the host.
   void OpenForInput(std::string_view name, int channel, CodeAddress at);
   // -1 (true) when no byte remains before the end of the data, else 0.
   // Takes no byte.
@@ -30,17 +34,26 @@ class Channels {
   // Begins a read statement on the channel; it ends when the statement object
   // goes, and the rest of the line stays for the next statement.
   ReadStatement BeginRead(int channel, CodeAddress at);
-  // Closes each listed channel that is open; the others are passed over.
-  void Close(std::span<const int> channels);
+  // Closes each listed channel that is open, every open one for an empty
+  // list; numbers that are not open are passed over.
+  void Close(std::span<const int> channels, CodeAddress at);
+  // Every open channel, at the end of the program: a refused close is
+  // passed over, since nothing can be reported any more.
   void CloseAll();
 
   struct Channel;
 
  private:
+  enum class Kind;
+  using ChannelPtr = std::unique_ptr<Channel>;
   Channel& OpenChannel(int channel, CodeAddress at);
+  ChannelPtr OpenDevice(const Device& device, std::string_view name, CodeAddress at);
+  ChannelPtr OpenDiskName(const CompletedName& name, CodeAddress at);
+  ChannelPtr Reserve(host::Files::Opened opened, Kind kind, CodeAddress at);
+  int CloseChannel(int channel);
 
   host::Files& files_;
-  std::array<std::unique_ptr<Channel>, MAX_CHANNEL + 1> table_;
+  std::array<ChannelPtr, MAX_CHANNEL + 1> table_;
 };
 
 class Channels::ReadStatement {
@@ -51,8 +64,7 @@ class Channels::ReadStatement {
 
  private:
   friend class Channels;
-  ReadStatement(host::Files& files, Channel& channel) : files_(files), channel_(channel) {}
-  host::Files& files_;
+  explicit ReadStatement(Channel& channel) : channel_(channel) {}
   Channel& channel_;
 };
 

@@ -113,7 +113,10 @@ void InputStatement(Runtime& runtime, const InputRequest& request,
     const std::string line = ReadLine(runtime, at);
     if (!request.stay_on_line) {
       out.LineEnd();
-      if (!runtime.flags.output_is_console && runtime.flags.input_is_console) out.EchoLineEnd();
+      // The typed line shows on the terminal even when the stream gets it.
+      Display* screen = out.Screen();
+      if (screen && !runtime.flags.output_is_console && runtime.flags.input_is_console)
+        screen->LineEnd();
     }
     std::optional<std::vector<Field>> fields;
     try {

@@ -7,28 +7,50 @@ namespace {
 constexpr std::string_view LINE_END = "\r\n";
 }
 
-ConsoleOut::ConsoleOut(host::Console& console, host::ConsoleFlags flags)
-    : console_(console),
-      to_display_(flags.output_is_console),
-      width_(console.DisplaySize().columns) {}
-
-void ConsoleOut::Write(std::string_view bytes) {
-  if (to_display_) {
-    console_.WriteDisplay(bytes);
-  } else {
-    console_.WriteOutput(bytes);
-  }
+ConsoleOut::ConsoleOut(host::Console& console, host::ConsoleFlags flags) : console_(console) {
+  if (console.HasDisplay()) display_.emplace(console);
+  to_display_ = flags.output_is_console && display_.has_value();
+  // The stream's rows are as wide as the terminal's; 80 without one.
+  width_ = display_ ? display_->Width() : console.DisplaySize().columns;
 }
 
-void ConsoleOut::FitCheck(std::size_t length) {
-  const int used = column_ - 1;
-  if (used > 0 && static_cast<long>(length) > width_ - used) LineEnd();
+// An item fits when it starts a row or finds room for all of it in the rest
+// of the row. The stream's row can be longer than W, and then no item fits.
+bool ConsoleOut::Fits(std::size_t length) const {
+  const int column = to_display_ ? display_->Cursor().column : stream_column_;
+  const int used = column - 1;
+  return used <= 0 || static_cast<long>(length) <= width_ - used;
+}
+
+void ConsoleOut::Put(std::string_view text) {
+  if (to_display_) {
+    display_->PutText(text);
+    return;
+  }
+  stream_pending_ += text;
+  stream_column_ = static_cast<std::uint8_t>(stream_column_ + text.size());
+}
+
+void ConsoleOut::End() {
+  if (to_display_) {
+    display_->LineEnd();
+    return;
+  }
+  stream_pending_ += LINE_END;
+  stream_column_ = 1;
+}
+
+void ConsoleOut::Send() {
+  if (stream_pending_.empty()) return;
+  console_.WriteOutput(stream_pending_);
+  stream_pending_.clear();
 }
 
 void ConsoleOut::PrintString(std::string_view text, ItemEnd end) {
-  FitCheck(text.size());
-  PutText(text);
-  if (end == ItemEnd::kLineEnd) LineEnd();
+  if (!Fits(text.size())) End();
+  Put(text);
+  if (end == ItemEnd::kLineEnd) End();
+  Send();
 }
 
 void ConsoleOut::PrintNumber(float value, ItemEnd end) {
@@ -40,35 +62,17 @@ void ConsoleOut::PrintNumber(float value, ItemEnd end) {
 
 void ConsoleOut::PutChar(unsigned char c) {
   const char byte = static_cast<char>(c);
-  Write(std::string_view(&byte, 1));
-  ++column_;
+  PutText(std::string_view(&byte, 1));
 }
 
 void ConsoleOut::PutText(std::string_view text) {
-  if (text.empty()) return;
-  Write(text);
-  column_ = static_cast<std::uint8_t>(column_ + text.size());
+  Put(text);
+  Send();
 }
 
 void ConsoleOut::LineEnd() {
-  Write(LINE_END);
-  column_ = 1;
-}
-
-void ConsoleOut::EchoText(std::string_view text) {
-  if (to_display_) {
-    PutText(text);
-  } else {
-    console_.WriteDisplay(text);
-  }
-}
-
-void ConsoleOut::EchoLineEnd() {
-  if (to_display_) {
-    LineEnd();
-  } else {
-    console_.WriteDisplay(LINE_END);
-  }
+  End();
+  Send();
 }
 
 void ConsoleOut::Beep() {

@@ -3,8 +3,11 @@
 // when standard output is the terminal and to the stream otherwise.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "conio/display.h"
 #include "conio/host/host.h"
 
 namespace conio {
@@ -26,10 +29,9 @@ class ConsoleOut {
   void PutText(std::string_view text);
   void LineEnd();
 
-  // What the user types is shown on the display whatever standard output
-  // is; these reach the display only.
-  void EchoText(std::string_view text);
-  void EchoLineEnd();
+  // The terminal's display, which shows what the user types whether or not
+  // standard output is the terminal; nothing when there is no terminal.
+  Display* Screen() { return display_ ? &*display_ : nullptr; }
 
   // The bell, to standard output.
   void Beep();
@@ -37,14 +39,20 @@ class ConsoleOut {
   void Flush();
 
  private:
-  void FitCheck(std::size_t length);
-  void Write(std::string_view bytes);
+  bool Fits(std::size_t length) const;
+  // Output without handing the stream's bytes on; Send does that once per
+  // operation, so an item goes out in one write.
+  void Put(std::string_view text);
+  void End();
+  void Send();
 
   host::Console& console_;
-  bool to_display_;
-  int width_;
-  // Characters on the current row plus one. On the stream an 8-bit count.
-  std::uint8_t column_ = 1;
+  std::optional<Display> display_;
+  bool to_display_ = false;
+  int width_ = 0;
+  // Characters on the stream's current row plus one: an 8-bit count.
+  std::uint8_t stream_column_ = 1;
+  std::string stream_pending_;
 };
 
 }  // namespace conio

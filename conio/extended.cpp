@@ -1,12 +1,15 @@
 #include "conio/extended.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace conio {
 namespace {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::endian::native == std::endian::little,
               "this arithmetic needs the 80-bit long double of x86-64");
 
 using Raw = long double;
@@ -72,6 +75,20 @@ Extended Extended::FromInt64(std::int64_t value) {
 Extended Extended::FromUint64(std::uint64_t value) {
   Extended e;
   e.value_ = static_cast<Raw>(value);
+  return e;
+}
+
+Extended Extended::FromSignificand(std::uint64_t significand, int exponent2) {
+  // Laid out directly, as ldexp would take far longer: the significand with
+  // its top bit explicit, then the exponent biased by 16383 (sign clear).
+  const int shift = std::countl_zero(significand);
+  const auto biased = static_cast<std::uint16_t>(exponent2 - shift + 63 + 16383);
+  significand <<= shift;
+  unsigned char bytes[sizeof(Raw)] = {};
+  std::memcpy(bytes, &significand, sizeof significand);
+  std::memcpy(bytes + sizeof significand, &biased, sizeof biased);
+  Extended e;
+  std::memcpy(&e.value_, bytes, sizeof bytes);
   return e;
 }
 
@@ -152,6 +169,13 @@ float StoreSingle(Extended value, CodeAddress at) {
     RaiseRunError(FaultError(Fault::kOverflow), at);
   }
   return value.RoundedToSingle();
+}
+
+float StoreSingleFromDouble(double value, CodeAddress at) {
+  if (!(std::fabs(value) < SINGLE_OVERFLOW_THRESHOLD)) {
+    RaiseRunError(FaultError(Fault::kOverflow), at);
+  }
+  return static_cast<float>(value);
 }
 
 std::int16_t ToIndex(float value, CodeAddress at) {

@@ -29,6 +29,9 @@ class Extended {
   static Extended FromDouble(double value);
   static Extended FromInt64(std::int64_t value);
   static Extended FromUint64(std::uint64_t value);
+  // significand * 2^exponent2, exactly; the significand is not zero and the
+  // value lies in the normal range of the format.
+  static Extended FromSignificand(std::uint64_t significand, int exponent2);
 
   friend Extended operator+(Extended left, Extended right);
   friend Extended operator-(Extended left, Extended right);
@@ -62,6 +65,9 @@ class Extended {
 // first fault, or "Overflow" when the value rounds beyond the largest Single
 // (magnitude 2^128 - 2^103 or more). Underflow is gradual and silent.
 float StoreSingle(Extended value, CodeAddress at);
+
+// The same store for a value that is already a double.
+float StoreSingleFromDouble(double value, CodeAddress at);
 
 // A Single used as an array index: nearest integer, ties to even; outside
 // -32768..32767 it is an invalid operation and raises "Overflow".

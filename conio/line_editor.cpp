@@ -23,10 +23,22 @@ bool IsTyped(unsigned char c) {
   return c >= 32 || IsTypedControl(c);
 }
 
+// Blanks the cell of the character before the cursor and leaves the cursor
+// there; the row above holds it when the cursor starts a row.
+void EraseShown(Display& screen) {
+  const host::Position at = screen.Cursor();
+  if (at.row == 1 && at.column == 1) return;  // scrolled out of sight
+  const host::Position before = at.column > 1 ? host::Position{at.row, at.column - 1}
+                                              : host::Position{at.row - 1, screen.Width()};
+  screen.PlaceCursor(before);
+  screen.PutChar(' ');
+  screen.PlaceCursor(before);
+}
+
 void EraseLast(Runtime& runtime, std::string& line) {
   if (line.empty()) return;
   line.pop_back();
-  runtime.out.EchoText("\b \b");
+  if (Display* screen = runtime.out.Screen()) EraseShown(*screen);
 }
 
 void Type(Runtime& runtime, std::string& line, unsigned char c) {
@@ -35,7 +47,11 @@ void Type(Runtime& runtime, std::string& line, unsigned char c) {
     return;
   }
   line += static_cast<char>(c);
-  runtime.out.EchoText(std::string_view(&line.back(), 1));
+  if (Display* screen = runtime.out.Screen()) screen->PutChar(c);
+}
+
+void ShowCursor(Runtime& runtime, host::CursorShape shape) {
+  if (Display* screen = runtime.out.Screen()) screen->SetCursorShape(shape);
 }
 
 }  // namespace
@@ -45,8 +61,11 @@ std::string ReadLine(Runtime& runtime, CodeAddress at) {
   const bool from_terminal = runtime.flags.input_is_console;
   std::string line;
   for (;;) {
+    // The cursor shows only while a key is awaited, in the overwrite shape.
+    ShowCursor(runtime, host::CursorShape::kUnderline);
     runtime.out.Flush();
     const auto byte = console.ReadInputByte();
+    ShowCursor(runtime, host::CursorShape::kHidden);
     if (!byte) RaiseRunError(ERR_INPUT_PAST_END, at);
     const unsigned char c = *byte == NUL ? NUL_TYPED_AS : *byte;
     if (c == ENTER) break;

@@ -98,7 +98,7 @@ void ReadFromFile(conio::Runtime& runtime, Program& p) {
     read.Number(Element(p.y, p.i), at::READ_Y);
   }
   const int close_list[] = {DATA_CHANNEL};
-  runtime.channels.Close(close_list);
+  runtime.channels.Close(close_list, at::CLOSE_FILE);
   p.n = conio::StoreSingle(E(p.i) + E(-1), at::COUNT_FILE_POINTS);
 }
 

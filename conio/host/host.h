@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace conio::host {
 
@@ -23,6 +24,18 @@ struct ScreenSize {
   int columns = 80;
   int rows = 25;
 };
+
+// A cell of the display: rows 1 to R from the top, columns 1 to W from the
+// left.
+struct Position {
+  int row = 1;
+  int column = 1;
+
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+// How the terminal's cursor is shown.
+enum class CursorShape : std::uint8_t { kHidden, kUnderline, kBlock };
 
 // Standard input and output, and the terminal that shows the display.
 class Console {
@@ -41,14 +54,29 @@ class Console {
   // Bytes to standard output as they come; a failed or short write is lost
   // without an error.
   virtual void WriteOutput(std::string_view bytes) = 0;
-  // Bytes to the terminal that shows the display; dropped when there is none.
-  virtual void WriteDisplay(std::string_view bytes) = 0;
-  // Every byte written so far reaches its stream or terminal.
+  // Every byte written so far reaches its stream or terminal, and the
+  // terminal's cursor stands where it was last placed.
   virtual void Flush() = 0;
+  virtual void Pause(int milliseconds) = 0;
+
+  // The terminal that shows the display, when there is one. What is drawn
+  // on it may wait until Flush.
+  virtual bool HasDisplay() const = 0;
   // The display's size at start; 80 by 25 when there is no terminal.
   virtual ScreenSize DisplaySize() const = 0;
-
-  virtual void Pause(int milliseconds) = 0;
+  // Where the terminal's cursor stands at start; the first column of the
+  // bottom row when the terminal does not tell.
+  virtual Position StartCursor() = 0;
+  // Character codes (code page 437, one cell each) in the cells from `at`
+  // on; they end on at's row.
+  virtual void PutCells(Position at, std::string_view codes) = 0;
+  // Rows 2 to R - 1 move up one row, row 1 is lost, row R - 1 becomes blank
+  // and row R stays. bottom_row_blank: row R holds nothing, so the whole
+  // screen may scroll and row 1 reach the terminal's scrollback.
+  virtual void ScrollTextWindow(bool bottom_row_blank) = 0;
+  // Where the visible cursor stands; column W + 1 shows on column W.
+  virtual void PlaceCursor(Position at) = 0;
+  virtual void SetCursorShape(CursorShape shape) = 0;
 };
 
 class Environment {
@@ -58,25 +86,59 @@ class Environment {
   virtual std::optional<std::string> Value(std::string_view name) const = 0;
 };
 
-// Read-only file access. Failures come back as the host's errno value.
+// What a host path names, for the data-file name lookup.
+enum class EntryKind {
+  kMissing,  // nothing of that name
+  kDirectory,
+  kOther,        // a file, a device, a FIFO, ...
+  kUnreachable,  // the host cannot tell (no search right on the way, ...)
+};
+
+// The settings given after a serial port's colon; one left out keeps the
+// port's own.
+struct SerialOptions {
+  std::optional<unsigned> speed;  // bits per second
+  std::optional<char> parity;     // 'N', 'E', 'O', 'S' (space) or 'M' (mark)
+  std::optional<int> data_bits;   // 5 to 8
+  std::optional<int> stop_bits;   // 1 or 2
+};
+
+// Read-only access to files and input devices. A refused operation comes
+// back as the number of the run-time error it raises.
 class Files {
  public:
   virtual ~Files() = default;
   struct Opened {
     int handle = -1;
-    int error = 0;  // errno when handle < 0
+    int error = 0;  // the run-time error when handle < 0
   };
   struct Transfer {
     std::size_t count = 0;
-    int error = 0;  // errno when the read failed
+    int error = 0;  // the run-time error when the read failed
   };
+
+  // The working directory's names from the root down (empty for the root),
+  // or nothing when it cannot be told.
+  virtual std::optional<std::vector<std::string>> CurrentDirectory() = 0;
+  virtual EntryKind Kind(const std::string& path) = 0;
+  // The names in a directory, without . and ..; none when it cannot be read.
+  virtual std::vector<std::string> DirectoryEntries(const std::string& path) = 0;
+
+  // An existing file, never created or written.
   virtual Opened OpenForReading(const std::string& path) = 0;
-  virtual Transfer Read(int handle, std::span<unsigned char> buffer) = 0;
-  virtual int Close(int handle) = 0;  // 0 or errno
+  // The keyboard: standard input.
+  virtual Opened OpenKeyboard() = 0;
+  // The host's first (1) or second (2) serial port, read-only, switched to
+  // raw transfer with the given settings applied.
+  virtual Opened OpenSerialPort(int port, const SerialOptions& options) = 0;
   // A terminal, a FIFO or another character device, read byte by byte.
   virtual bool IsCharacterDevice(int handle) = 0;
-  // The working directory, or nothing when it cannot be told.
-  virtual std::optional<std::string> CurrentDirectory() = 0;
+  // Every byte passed on unchanged from now on; false when refused.
+  virtual bool SwitchToRawTransfer(int handle) = 0;
+
+  virtual Transfer Read(int handle, std::span<unsigned char> buffer) = 0;
+  // 0, or the run-time error; the handle is released either way.
+  virtual int Close(int handle) = 0;
 };
 
 struct Host {

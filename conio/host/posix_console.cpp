@@ -7,13 +7,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
+
+#include "conio/host/cursor_report.h"
+#include "conio/host/posix_terminal_mode.h"
 
 namespace conio::host {
 namespace {
 
 constexpr int STDIN = 0;
 constexpr int STDOUT = 1;
+
+constexpr std::string_view CURSOR_QUERY = "\x1b[6n";
+// A terminal answers the query at once; one that stays silent this long
+// never will, and the display starts as if on the bottom row.
+constexpr long CURSOR_ANSWER_MS = 200;
 
 // Writes all of bytes unless the descriptor fails; what fails is lost.
 void WriteAll(int fd, std::string_view bytes) {
@@ -34,6 +43,41 @@ bool WaitReadable(int fd, int timeout_ms) {
   }
 }
 
+long NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// Asked only in raw mode: with echo on the answer would show on the screen,
+// and with the line discipline on it would wait for Enter.
+bool InRawMode(int fd) {
+  termios mode{};
+  return ::tcgetattr(fd, &mode) == 0 && (mode.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t start = 0; start + part.size() <= text.size(); ++start) {
+    std::size_t i = 0;
+    while (i < part.size() && lower(text[start + i]) == lower(part[i]))
+      ++i;
+    if (i == part.size()) return true;
+  }
+  return false;
+}
+
+// The character set the terminal's locale names: the first of LC_ALL,
+// LC_CTYPE and LANG that is set decides.
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    return ContainsNoCase(value, "UTF-8") || ContainsNoCase(value, "UTF8");
+  }
+  return false;
+}
+
 }  // namespace
 
 PosixConsole::PosixConsole() {
@@ -45,11 +89,11 @@ PosixConsole::PosixConsole() {
     display_fd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     owns_display_fd_ = display_fd_ >= 0;
   }
+  if (display_fd_ < 0) return;
   winsize window{};
-  if (display_fd_ >= 0 && ::ioctl(display_fd_, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 &&
-      window.ws_row > 0) {
+  if (::ioctl(display_fd_, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0)
     size_ = {window.ws_col, window.ws_row};
-  }
+  renderer_.emplace(size_, LocaleIsUtf8());
 }
 
 PosixConsole::~PosixConsole() {
@@ -59,6 +103,11 @@ PosixConsole::~PosixConsole() {
 
 std::optional<unsigned char> PosixConsole::ReadInputByte() {
   Flush();
+  if (!typed_ahead_.empty()) {
+    const auto byte = static_cast<unsigned char>(typed_ahead_.front());
+    typed_ahead_.erase(0, 1);
+    return byte;
+  }
   for (;;) {
     unsigned char byte = 0;
     const ssize_t got = ::read(STDIN, &byte, 1);
@@ -71,10 +120,11 @@ std::optional<unsigned char> PosixConsole::ReadInputByte() {
 
 bool PosixConsole::InputWaiting(int timeout_ms) {
   Flush();
-  return WaitReadable(STDIN, timeout_ms);
+  return !typed_ahead_.empty() || WaitReadable(STDIN, timeout_ms);
 }
 
 void PosixConsole::DiscardWaitingInput() {
+  typed_ahead_.clear();
   if (flags_.input_is_console) ::tcflush(STDIN, TCIFLUSH);
 }
 
@@ -83,14 +133,10 @@ void PosixConsole::WriteOutput(std::string_view bytes) {
   WriteAll(STDOUT, bytes);
 }
 
-void PosixConsole::WriteDisplay(std::string_view bytes) {
-  if (display_fd_ >= 0) display_pending_.append(bytes);
-}
-
 void PosixConsole::Flush() {
-  if (display_pending_.empty()) return;
-  WriteAll(display_fd_, display_pending_);
-  display_pending_.clear();
+  if (!renderer_) return;
+  const std::string bytes = renderer_->TakeBytes();
+  WriteAll(display_fd_, bytes);
 }
 
 void PosixConsole::Pause(int milliseconds) {
@@ -98,6 +144,52 @@ void PosixConsole::Pause(int milliseconds) {
   timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
   }
+}
+
+std::optional<Position> PosixConsole::AskCursor() {
+  if (!renderer_ || !flags_.input_is_console || !InRawMode(STDIN)) return std::nullopt;
+  Flush();
+  WriteAll(display_fd_, CURSOR_QUERY);
+  CursorReportScanner scanner;
+  std::optional<Position> answer;
+  const long deadline = NowMs() + CURSOR_ANSWER_MS;
+  while (!answer) {
+    const long left = deadline - NowMs();
+    if (left <= 0 || !WaitReadable(STDIN, static_cast<int>(left))) break;
+    unsigned char bytes[32];
+    const ssize_t got = ::read(STDIN, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (const auto at = scanner.Feed(bytes[i])) answer = at;
+    }
+  }
+  typed_ahead_ += scanner.TakeTyped();
+  return answer;
+}
+
+Position PosixConsole::StartCursor() {
+  const Position at = AskCursor().value_or(Position{size_.rows, 1});
+  if (renderer_) renderer_->StartAt(at);
+  return at;
+}
+
+void PosixConsole::PutCells(Position at, std::string_view codes) {
+  if (renderer_) renderer_->PutCells(at, codes);
+}
+
+void PosixConsole::ScrollTextWindow(bool bottom_row_blank) {
+  if (renderer_) renderer_->ScrollTextWindow(bottom_row_blank);
+}
+
+void PosixConsole::PlaceCursor(Position at) {
+  if (renderer_) renderer_->PlaceCursor(at);
+}
+
+void PosixConsole::SetCursorShape(CursorShape shape) {
+  if (!renderer_) return;
+  renderer_->SetCursorShape(shape);
+  SetCursorRestore(display_fd_, renderer_->RestoreBytes());
 }
 
 }  // namespace conio::host

@@ -1,9 +1,11 @@
 #pragma once
 // Standard input and output, and the user's terminal, on a POSIX system.
 
+#include <optional>
 #include <string>
 
 #include "conio/host/host.h"
+#include "conio/host/terminal_renderer.h"
 
 namespace conio::host {
 
@@ -19,19 +21,30 @@ class PosixConsole final : public Console {
   bool InputWaiting(int timeout_ms) override;
   void DiscardWaitingInput() override;
   void WriteOutput(std::string_view bytes) override;
-  void WriteDisplay(std::string_view bytes) override;
   void Flush() override;
-  ScreenSize DisplaySize() const override { return size_; }
   void Pause(int milliseconds) override;
 
+  bool HasDisplay() const override { return renderer_.has_value(); }
+  ScreenSize DisplaySize() const override { return size_; }
+  Position StartCursor() override;
+  void PutCells(Position at, std::string_view codes) override;
+  void ScrollTextWindow(bool bottom_row_blank) override;
+  void PlaceCursor(Position at) override;
+  void SetCursorShape(CursorShape shape) override;
+
  private:
+  std::optional<Position> AskCursor();
+
   ConsoleFlags flags_;
   // The terminal that shows the display: standard output when it is one,
   // else /dev/tty when standard input is one, else none (-1).
   int display_fd_ = -1;
   bool owns_display_fd_ = false;
   ScreenSize size_;
-  std::string display_pending_;
+  std::optional<TerminalRenderer> renderer_;  // when there is a display
+  // Keys that came in while the terminal's answer to the cursor query was
+  // awaited; they are read before anything else.
+  std::string typed_ahead_;
 };
 
 }  // namespace conio::host

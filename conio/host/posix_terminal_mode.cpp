@@ -4,21 +4,34 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace conio::host {
 namespace {
 
 constexpr int STDIN = 0;
+constexpr int STDOUT = 1;
 
-// Shared with the signal handlers, which only call tcsetattr on them.
+// Shared with the signal handlers, which only call tcsetattr and write with
+// them.
 termios saved_mode;
 termios raw_mode;
 volatile sig_atomic_t raw_active = 0;
+char cursor_restore[32];
+volatile sig_atomic_t cursor_restore_length = 0;
+volatile sig_atomic_t cursor_restore_fd = -1;
 
 constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
                                   SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
 
+// Only async-signal-safe calls: the signal handlers use this too.
 void RestoreSaved() {
   if (raw_active) ::tcsetattr(STDIN, TCSANOW, &saved_mode);
+  if (cursor_restore_length > 0) {
+    const ssize_t ignored = ::write(cursor_restore_fd, cursor_restore, cursor_restore_length);
+    static_cast<void>(ignored);
+  }
 }
 
 void Install(int signal_number, void (*handler)(int)) {
@@ -26,6 +39,14 @@ void Install(int signal_number, void (*handler)(int)) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal_number, &action, nullptr);
+}
+
+// A signal ignored when the program started (a background job's SIGINT)
+// stays ignored.
+void InstallUnlessIgnored(int signal_number, void (*handler)(int)) {
+  struct sigaction current {};
+  if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+  Install(signal_number, handler);
 }
 
 // Restores the terminal, then lets the signal do what it would have done.
@@ -67,11 +88,14 @@ termios MakeRaw(termios mode) {
 }  // namespace
 
 RawTerminalGuard::RawTerminalGuard() {
-  if (::isatty(STDIN) != 1 || ::tcgetattr(STDIN, &saved_mode) != 0) return;
-  raw_mode = MakeRaw(saved_mode);
+  const bool input_is_terminal = ::isatty(STDIN) == 1;
+  // With no terminal at all there is nothing to give back.
+  if (!input_is_terminal && ::isatty(STDOUT) != 1) return;
   for (int signal_number : ENDING_SIGNALS)
-    Install(signal_number, OnEndingSignal);
-  Install(SIGTSTP, OnStop);
+    InstallUnlessIgnored(signal_number, OnEndingSignal);
+  InstallUnlessIgnored(SIGTSTP, OnStop);
+  if (!input_is_terminal || ::tcgetattr(STDIN, &saved_mode) != 0) return;
+  raw_mode = MakeRaw(saved_mode);
   Install(SIGCONT, OnContinue);
   // TCSANOW: switching modes must not drop what the user already typed.
   if (::tcsetattr(STDIN, TCSANOW, &raw_mode) == 0) raw_active = 1;
@@ -80,6 +104,16 @@ RawTerminalGuard::RawTerminalGuard() {
 RawTerminalGuard::~RawTerminalGuard() {
   RestoreSaved();
   raw_active = 0;
+  cursor_restore_length = 0;
+}
+
+void SetCursorRestore(int fd, std::string_view bytes) {
+  // Taken away first, so a signal meanwhile never writes half a sequence.
+  cursor_restore_length = 0;
+  const std::size_t length = std::min(bytes.size(), sizeof cursor_restore);
+  std::memcpy(cursor_restore, bytes.data(), length);
+  cursor_restore_fd = fd;
+  cursor_restore_length = static_cast<sig_atomic_t>(length);
 }
 
 void IgnoreBrokenPipes() {

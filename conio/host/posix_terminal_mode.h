@@ -1,17 +1,26 @@
 #pragma once
 // The terminal on standard input in raw mode from start-up to the end: no
 // echo, no line discipline, no signal keys, so Ctrl-C is the byte 3 the line
-// editor reads. The saved mode comes back on every end, fatal signals too.
+// editor reads. The saved mode and the user's cursor come back on every end,
+// fatal signals too.
+
+#include <string_view>
 
 namespace conio::host {
 
 class RawTerminalGuard {
  public:
-  RawTerminalGuard();  // does nothing when standard input is not a terminal
+  // Raw mode only when standard input is a terminal; the cursor is given
+  // back on every end whenever either standard stream is one.
+  RawTerminalGuard();
   ~RawTerminalGuard();
   RawTerminalGuard(const RawTerminalGuard&) = delete;
   RawTerminalGuard& operator=(const RawTerminalGuard&) = delete;
 };
+
+// The bytes that give the user's cursor back, written to the terminal fd at
+// the end. At most a few dozen bytes; more are cut.
+void SetCursorRestore(int fd, std::string_view bytes);
 
 // A closed pipe on standard output must not end the program.
 void IgnoreBrokenPipes();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -69,6 +72,32 @@ TEST(ExtendedStore, SingleRangeAndGradualUnderflow) {
   EXPECT_EQ(conio::StoreSingle(E(0x1p-100f) * E(0x1p-60f), AT), 0.0f);
 }
 
+TEST(ExtendedStore, ADoubleReachesTheSingleRangeTheSameWay) {
+  const struct {
+    double value;
+    float single;
+    int error;
+  } cases[] = {
+      {0x1.fffffefffffffp127, std::numeric_limits<float>::max(), 0},
+      {0x1.ffffffp127, 0, conio::ERR_OVERFLOW},
+      {-0x1.ffffffp127, 0, conio::ERR_OVERFLOW},
+      {HUGE_VAL, 0, conio::ERR_OVERFLOW},
+      {1e-40, 1e-40f, 0},
+      {-1e-50, -0.0f, 0},
+      {1.0 + 0x1p-24, 1.0f, 0},
+  };
+  for (const auto& c : cases) {
+    try {
+      const float single = conio::StoreSingleFromDouble(c.value, AT);
+      EXPECT_EQ(c.error, 0) << c.value;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(single), std::bit_cast<std::uint32_t>(c.single))
+          << c.value;
+    } catch (const conio::RunError& error) {
+      EXPECT_EQ(error.number, c.error) << c.value;
+    }
+  }
+}
+
 TEST(ExtendedIndex, NearestWithTiesToEvenAndTheIntegerRange) {
   struct Case {
     float value;
@@ -84,6 +113,30 @@ TEST(ExtendedIndex, NearestWithTiesToEvenAndTheIntegerRange) {
       EXPECT_EQ(conio::ToIndex(c.value, AT), c.index) << c.value;
     }
   }
+}
+
+TEST(ExtendedParts, FromSignificandKeepsEverySignificandBit) {
+  const auto parts = [](std::uint64_t significand, int exponent2) {
+    return Extended::FromSignificand(significand, exponent2);
+  };
+  const struct {
+    Extended value;
+    Extended expected;
+  } cases[] = {
+      {parts(3, -1), E(1.5f)},
+      {parts(~std::uint64_t{0}, 0), Extended::FromUint64(~std::uint64_t{0})},
+      {parts(~std::uint64_t{0}, -64), E(1) - parts(1, -64)},
+      // 2^1024 - 2^970, beyond every double, and the smallest denormal
+      // double, a normal number here.
+      {parts(0xFFFFFFFFFFFFFC00, 960), Extended::FromDouble(DBL_MAX) + parts(1, 970)},
+      {parts(1, -1074), Extended::FromDouble(0x1p-1074)},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(c.value == c.expected) << c.expected.RoundedToDouble();
+  // Just below 2^1024 - 2^970 a value rounds to the largest double, from
+  // there on beyond it.
+  EXPECT_EQ(parts(0xFFFFFFFFFFFFFBFF, 960).RoundedToDouble(), DBL_MAX);
+  EXPECT_EQ(parts(0xFFFFFFFFFFFFFC00, 960).RoundedToDouble(), HUGE_VAL);
 }
 
 }  // namespace

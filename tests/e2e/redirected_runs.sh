@@ -62,6 +62,77 @@ check input_ends_inside_a_prompt 'n\r\n1' \
 
 check no87_line '' "hello\r\n$banner$ask_file\r\nInput past end of file in module KAVLORN  at address 1E6B:0052\r\n" NO87='  hello'
 
+# check_file NAME TYPED TAIL: Enter for a file, TYPED as its name, then TAIL
+# after the echoed name.
+check_file() {
+  check "$1" "\r\n$2\r\n" "$banner${ask_file}\r\n${ask_name}$2\r\n$3"
+}
+
+printf 'x y\r\n1 2\r\n2 4\r\n' >"$work/header.dat"
+printf '1 2 3\r\n4 5 6\r\n' >"$work/three.dat"
+printf '1 2\n3 4\n' >"$work/lf.dat"
+printf '1 3\r2 5\r' >"$work/cr.dat"
+printf '1 3\r\n2 5\r\n\032 9 9\r\n' >"$work/ctrlz.dat"
+printf '1\t0 2\t0\r\n2\t0 4\t0\r\n' >"$work/tabs.dat"
+# x cycles through 0 to 3 so that every sum stays exact: y = 3x + 1.
+awk 'BEGIN { for (i = 1; i <= 1005; i++) printf "%d %d\r\n", i % 4, 3 * (i % 4) + 1 }' \
+  >"$work/many.dat"
+printf '1 3\r\n2 5\r\n' >"$work/measurements"
+printf '1 3\r\n2 5\r\n' >"$work/points.text"
+mkdir -p "$work/sub"
+printf '1 3\r\n2 5\r\n' >"$work/sub/Pts.Dat"
+
+check_file header_words header.dat \
+  'Number of points read =  3 \r\nintercept =  0 \r\nslope =      2 \r\n'
+check_file three_columns three.dat \
+  'Number of points read =  3 \r\nintercept =  1 \r\nslope =      1 \r\n'
+check_file lf_only_lines lf.dat \
+  '\r\nInput past end of file in module KAVLORN  at address 1E6B:0206\r\n'
+check_file cr_only_lines cr.dat \
+  'Number of points read =  2 \r\nintercept =  1 \r\nslope =      2 \r\n'
+check_file ctrl_z_ends_the_data ctrlz.dat \
+  'Number of points read =  2 \r\nintercept =  1 \r\nslope =      2 \r\n'
+check_file tabs_join_digits tabs.dat \
+  'Number of points read =  2 \r\nintercept =  0 \r\nslope =      2 \r\n'
+check_file at_most_1000_pairs many.dat \
+  'Number of points read =  1000 \r\nintercept =  1 \r\nslope =      3 \r\n'
+check_file long_name_typed_as_it_stands measurements \
+  'Number of points read =  2 \r\nintercept =  1 \r\nslope =      2 \r\n'
+check_file long_extension_typed_as_it_stands points.text \
+  'Number of points read =  2 \r\nintercept =  1 \r\nslope =      2 \r\n'
+check_file case_differs_from_the_host 'SUB\\pts.dat' \
+  'Number of points read =  2 \r\nintercept =  1 \r\nslope =      2 \r\n'
+check_file dot_after_an_inserted_dot measurements.txt \
+  '\r\nBad file name in module KAVLORN  at address 1E6B:01A6\r\n'
+check_file keyboard_device KYBD: \
+  '\r\nIllegal function call in module KAVLORN  at address 1E6B:01C0\r\n'
+check_file printer_device lpt1: \
+  '\r\nBad file mode in module KAVLORN  at address 1E6B:01A6\r\n'
+
+# Number text through the program: radix forms, suffixes, blanks inside
+# numbers, a value too small and values too large, typed and in a file. The
+# points lie on y = 1 + 2x.
+check typed_number_forms 'n\r\n&H1F\r\n6.3e1\r\n\r\n1e-50\r\n1!\r\n\r\n1e39\r\n40000%%\r\n5%%\r\n&HB\r\n\r\n&O17\r\n3 1\r\nn\r\n' \
+  "$banner${ask_file}n\r\nEnter x,y:\r\nx(1) = &H1F\r\ny(1) = 6.3e1\r\nMore data (Y/n)? \r\nx(2) = 1e-50\r\ny(2) = 1!\r\nMore data (Y/n)? \r\nx(3) = 1e39\r\n\r\nOverflow\r\nRedo from start\r\n40000%%\r\n\r\nType mismatch\r\nRedo from start\r\n5%%\r\ny(3) = &HB\r\nMore data (Y/n)? \r\nx(4) = &O17\r\ny(4) = 3 1\r\nMore data (Y/n)? n\r\nNumber of points read =  4 \r\nintercept =  1 \r\nslope =      2 \r\n"
+
+printf '&H1F 6.3e1\r\n1e-50 1!\r\n5%% &HB\r\n&O17 3\t1\r\n' >"$work/forms.dat"
+check file_number_forms '\r\nforms.dat\r\n' \
+  "$banner${ask_file}\r\n${ask_name}forms.dat\r\nNumber of points read =  4 \r\nintercept =  1 \r\nslope =      2 \r\n"
+
+printf '1 2\r\n1e39 3\r\n' >"$work/overflow.dat"
+check file_number_overflow '\r\noverflow.dat\r\n' \
+  "$banner${ask_file}\r\n${ask_name}overflow.dat\r\n\r\nOverflow in module KAVLORN  at address 1E6B:01F1\r\n"
+
+printf '1 2\r\n3 2.5%%\r\n' >"$work/mismatch.dat"
+check file_type_mismatch '\r\nmismatch.dat\r\n' \
+  "$banner${ask_file}\r\n${ask_name}mismatch.dat\r\n\r\nType mismatch in module KAVLORN  at address 1E6B:0206\r\n"
+
+# Only the first 255 characters of a number are examined: the 5 after 254
+# tabs is not part of x(1).
+{ printf '1'; printf '\t%.0s' {1..254}; printf '5 3\r\n0 1\r\n'; } >"$work/long.dat"
+check file_long_number '\r\nlong.dat\r\n' \
+  "$banner${ask_file}\r\n${ask_name}long.dat\r\nNumber of points read =  2 \r\nintercept =  1 \r\nslope =      2 \r\n"
+
 # A reader that goes away must not make the program fail.
 printf '\r\nline.dat\r\n' >"$work/in"
 (cd "$work" && "$kavlorn" <"$work/in" | head -c 10 >/dev/null)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "conio/termination.h"
 #include "tests/support/test_console.h"
@@ -16,6 +17,8 @@
 namespace {
 
 using kavlorn_test::ConsoleFlags;
+using kavlorn_test::CursorShape;
+using kavlorn_test::Position;
 using kavlorn_test::TestHost;
 
 const std::string BANNER =
@@ -26,6 +29,30 @@ const std::string BANNER =
     "\r\n";
 const std::string ASK_FILE = "Read data from a file (Y/n)? ";
 const std::string ASK_NAME = "Filename containing x-y data in 2-column format: ";
+
+const std::vector<std::string> BANNER_ROWS = {
+    "************************************", "Find the least squares linear fit***", "  y = a + b*x",
+    "************************************", ""};
+
+std::vector<std::string> BannerRowsThen(const std::vector<std::string>& rows) {
+  std::vector<std::string> all = BANNER_ROWS;
+  all.insert(all.end(), rows.begin(), rows.end());
+  return all;
+}
+
+// The first rows of the screen, trailing blanks cut.
+std::vector<std::string> ShownRows(const TestHost& host, std::size_t count) {
+  std::vector<std::string> rows = host.console.screen.TrimmedRows();
+  rows.resize(count);
+  return rows;
+}
+
+std::string ScreenText(const TestHost& host) {
+  std::string text;
+  for (const std::string& row : host.console.screen.TrimmedRows())
+    text += row + "\n";
+  return text;
+}
 
 struct Outcome {
   int status;
@@ -82,6 +109,32 @@ TEST(Dialogue, KeyboardSessionInStreamForm) {
                             "Number of points read =  2 \r\n"
                             "intercept =  1 \r\n"
                             "slope =      2 \r\n");
+}
+
+// The session as the user sees it: typed text echoed after each prompt, and
+// every row from column 1. The first answer is typed y, Backspace, n.
+TEST(Dialogue, KeyboardSessionOnTheScreen) {
+  TestHost host("y\bn\r1\r3\r\r2\r5\rn\r", ConsoleFlags{true, true});
+  const Outcome run = RunWith(host);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(ShownRows(host, 18), BannerRowsThen({
+                                     "Read data from a file (Y/n)? n",
+                                     "Enter x,y:",
+                                     "x(1) = 1",
+                                     "y(1) = 3",
+                                     "More data (Y/n)?",
+                                     "x(2) = 2",
+                                     "y(2) = 5",
+                                     "More data (Y/n)? n",
+                                     "Number of points read =  2",
+                                     "intercept =  1",
+                                     "slope =      2",
+                                     "",
+                                     "",
+                                 }));
+  EXPECT_EQ(host.console.screen.cursor, (Position{17, 1}));
+  EXPECT_EQ(host.console.screen.shape, CursorShape::kHidden);  // after the line is finished
 }
 
 TEST(Dialogue, OnlyNOrCapitalNChoosesTheKeyboard) {
@@ -227,8 +280,9 @@ TEST(Termination, OnTheConsoleAnErrorWaitsForOneFreshKey) {
   host.console.keys_after_pause = "k";
   const Outcome run = RunWith(host);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(host.console.display,
-            BANNER + ASK_FILE + "*Break*\r\nHit any key to return to system\r\n");
+  EXPECT_EQ(ShownRows(host, 8),
+            BannerRowsThen({ASK_FILE + "*Break*", "Hit any key to return to system", ""}));
+  EXPECT_EQ(host.console.screen.cursor, (Position{8, 1}));
   EXPECT_EQ(host.console.discarded, "typed-too-early");
   EXPECT_EQ(host.console.pauses, 1);
   EXPECT_FALSE(host.console.ReadInputByte().has_value());  // the key was read
@@ -240,7 +294,8 @@ TEST(Termination, WithARedirectedStreamNoKeyIsAwaited) {
     host.console.keys_after_pause = "k";
     RunWith(host);
     EXPECT_EQ(host.console.pauses, 0);
-    const std::string& shown = flags.output_is_console ? host.console.display : host.console.output;
+    const std::string shown = flags.output_is_console ? ScreenText(host) : host.console.output;
+    EXPECT_NE(shown.find("*Break*"), std::string::npos);
     EXPECT_EQ(shown.find("Hit any key"), std::string::npos);
   }
 }

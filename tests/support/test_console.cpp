@@ -1,9 +1,30 @@
 #include "tests/support/test_console.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace kavlorn_test {
 
+ScreenGrid::ScreenGrid(ScreenSize grid_size)
+    : size(grid_size),
+      cells(static_cast<std::size_t>(grid_size.rows),
+            std::string(static_cast<std::size_t>(grid_size.columns), ' ')) {}
+
+std::vector<std::string> ScreenGrid::TrimmedRows() const {
+  std::vector<std::string> rows;
+  for (const std::string& row : cells)
+    rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+  return rows;
+}
+
+void ScreenGrid::Fill(int r, std::string_view text) {
+  std::string& row = cells.at(static_cast<std::size_t>(r - 1));
+  row.replace(0, text.size(), text);
+  row.resize(static_cast<std::size_t>(size.columns), ' ');
+}
+
 TestConsole::TestConsole(std::string input, ConsoleFlags flags, ScreenSize size)
-    : input_(std::move(input)), flags_(flags), size_(size) {}
+    : screen(size), input_(std::move(input)), flags_(flags) {}
 
 std::optional<unsigned char> TestConsole::ReadInputByte() {
   if (next_ == input_.size()) return std::nullopt;
@@ -23,8 +44,22 @@ void TestConsole::DiscardWaitingInput() {
   if (pauses > 0) std::swap(input_, keys_after_pause);
 }
 
-void TestConsole::WriteDisplay(std::string_view bytes) {
-  if (flags_.input_is_console || flags_.output_is_console) display += bytes;
+void TestConsole::PutCells(Position at, std::string_view codes) {
+  const bool inside = at.row >= 1 && at.row <= screen.size.rows && at.column >= 1 &&
+                      at.column - 1 + static_cast<long>(codes.size()) <= screen.size.columns;
+  if (!inside || codes.empty()) throw std::out_of_range("cells outside the screen's row");
+  screen.cells[static_cast<std::size_t>(at.row - 1)].replace(
+      static_cast<std::size_t>(at.column - 1), codes.size(), codes);
+  ++screen.cell_writes;
+}
+
+void TestConsole::ScrollTextWindow(bool bottom_row_blank) {
+  screen.scrolled_off.push_back(screen.cells.front());
+  const auto window_end = screen.cells.end() - 1;
+  std::rotate(screen.cells.begin(), screen.cells.begin() + 1, window_end);
+  *(window_end - 1) = std::string(static_cast<std::size_t>(screen.size.columns), ' ');
+  ++screen.scrolls;
+  if (!bottom_row_blank) ++screen.scrolls_keeping_bottom_row;
 }
 
 std::optional<std::string> TestEnvironment::Value(std::string_view name) const {

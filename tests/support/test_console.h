@@ -1,9 +1,11 @@
 #pragma once
-// A host for tests: scripted standard input, captured standard output and
-// display bytes, a chosen environment, and the real file system.
+// A host for tests: scripted standard input, captured standard output, a
+// screen grid that the display draws on, a chosen environment, and the real
+// file system.
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "conio/host/host.h"
 #include "conio/host/posix_files.h"
@@ -11,24 +13,61 @@
 namespace kavlorn_test {
 
 using conio::host::ConsoleFlags;
+using conio::host::CursorShape;
+using conio::host::Position;
 using conio::host::ScreenSize;
+
+// The terminal's screen as the display draws it: R rows of W cells, each
+// holding a character code, and the visible cursor.
+struct ScreenGrid {
+  explicit ScreenGrid(ScreenSize size);
+
+  // Row r (from 1), every cell of it.
+  const std::string& Row(int r) const { return cells.at(static_cast<std::size_t>(r - 1)); }
+  // Every row without its trailing blanks.
+  std::vector<std::string> TrimmedRows() const;
+  void Fill(int r, std::string_view text);
+
+  ScreenSize size;
+  std::vector<std::string> cells;
+  Position cursor;
+  CursorShape shape = CursorShape::kUnderline;
+  int scrolls = 0;
+  int scrolls_keeping_bottom_row = 0;
+  // Row 1 as it was before each scroll, oldest first.
+  std::vector<std::string> scrolled_off;
+  int cell_writes = 0;  // calls that put cells
+};
 
 class TestConsole final : public conio::host::Console {
  public:
+  // A display exists when either stream is the console.
   explicit TestConsole(std::string input, ConsoleFlags flags = {}, ScreenSize size = {});
 
   ConsoleFlags Flags() const override { return flags_; }
   std::optional<unsigned char> ReadInputByte() override;
   bool InputWaiting(int timeout_ms) override;
   void DiscardWaitingInput() override;
-  void WriteOutput(std::string_view bytes) override { output += bytes; }
-  void WriteDisplay(std::string_view bytes) override;
+  void WriteOutput(std::string_view bytes) override {
+    output += bytes;
+    ++output_writes;
+  }
   void Flush() override {}
-  ScreenSize DisplaySize() const override { return size_; }
   void Pause(int) override { ++pauses; }
 
-  std::string output;   // what reached standard output
-  std::string display;  // what reached the terminal
+  bool HasDisplay() const override { return flags_.input_is_console || flags_.output_is_console; }
+  ScreenSize DisplaySize() const override { return screen.size; }
+  Position StartCursor() override { return start_cursor; }
+  // Cells outside the screen are a fault of the display and throw.
+  void PutCells(Position at, std::string_view codes) override;
+  void ScrollTextWindow(bool bottom_row_blank) override;
+  void PlaceCursor(Position at) override { screen.cursor = at; }
+  void SetCursorShape(CursorShape shape) override { screen.shape = shape; }
+
+  std::string output;  // what reached standard output
+  int output_writes = 0;
+  ScreenGrid screen;
+  Position start_cursor;  // where the terminal's cursor stands at start
   int pauses = 0;
   // Bytes still unread when DiscardWaitingInput dropped them, in order.
   std::string discarded;
@@ -39,7 +78,6 @@ class TestConsole final : public conio::host::Console {
   std::string input_;
   std::size_t next_ = 0;
   ConsoleFlags flags_;
-  ScreenSize size_;
 };
 
 class TestEnvironment final : public conio::host::Environment {

@@ -1,30 +1,37 @@
 #!/usr/bin/env bash
-# Whole runs of kavlorn in a real terminal: an 80x25 tmux pane on a server of our own.
+# Whole runs of kavlorn in a real terminal: tmux panes (80x25 unless a case says otherwise) on a
+# server of our own, compared cell by cell with the screen that the display model predicts.
 #
-#   terminal_test.sh KAVLORN_BINARY
+#   terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY
 #
 # Each case gets a fresh session whose pane runs a fixed, non-interactive bash:
-#   stty -g >CASE.before; kavlorn; echo "DONE:$?"; stty -g >CASE.after
-# so the screen starts with the program's first row, the exit status shows on the row after the
-# program's last one, and the terminal mode before and after the run can be compared.
+#   stty -g >CASE.before; [FILL rows of "fill N"]; [clear]; kavlorn; echo "DONE:$?";
+#   stty -g >CASE.after
+# so the screen starts with the program's first row (or with the rows printed before it), the
+# exit status shows on the row after the program's last one, and the terminal mode before and
+# after the run can be compared. SCREEN_MODEL runs the same keys through the display model.
 # Every wait polls (the screen, a file, the process state) against a deadline of
 # KAVLORN_TERM_WAIT_SECONDS (8 by default) and shows the pane when it runs out.
 # Exit status: 0 all passed, 1 a case failed, 77 skipped (no tmux).
 
 set -u
 
-KAVLORN=${1:?usage: terminal_test.sh KAVLORN_BINARY}
+KAVLORN=${1:?usage: terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY}
+SCREEN_MODEL=${2:?usage: terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY}
 WAIT_SECONDS=${KAVLORN_TERM_WAIT_SECONDS:-8}
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed"
   exit 77
 fi
-if [[ ! -x $KAVLORN ]]; then
-  echo "FAIL: $KAVLORN is not an executable"
-  exit 1
-fi
+for program in "$KAVLORN" "$SCREEN_MODEL"; do
+  if [[ ! -x $program ]]; then
+    echo "FAIL: $program is not an executable"
+    exit 1
+  fi
+done
 KAVLORN=$(cd "$(dirname "$KAVLORN")" && pwd)/$(basename "$KAVLORN")
+SCREEN_MODEL=$(cd "$(dirname "$SCREEN_MODEL")" && pwd)/$(basename "$SCREEN_MODEL")
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kavlorn-term.XXXXXX") || exit 1
 # The server socket lives in our own directory, under a name of our own: no user server is
@@ -41,6 +48,13 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
+
+# A session that outlives every case keeps the server up: a server that exits with its last
+# session can still hold the socket when the next case starts one.
+tm new-session -d -s keeper -x 80 -y 25 "sleep 300" || {
+  echo "FAIL: tmux could not start its server"
+  exit 1
+}
 
 # ---------------------------------------------------------------------------------------------
 # Time, screen and process helpers
@@ -64,7 +78,7 @@ show_screen() {
   capture
   echo "---- pane of case '$CASE' (row: text between bars) ----"
   for r in "${!SCREEN[@]}"; do printf '%2d |%s|\n' "$r" "${SCREEN[$r]}"; done
-  echo "--------------------------------------------------------"
+  echo "---- cursor: $(pane_cursor) (row and column from 1) ----"
 }
 
 fail() {
@@ -186,24 +200,30 @@ type_line() {
 # Cases
 
 # The pane: a clean environment (no NO87, no locale surprises; TERM as tmux itself advertises
-# it), a fixed shell, kavlorn started through sh so its pid is known. The closing sleep keeps the
-# pane for the last captures and ends by itself should this script die without cleaning up.
+# it), a fixed shell, kavlorn started through sh so its pid is known. FILL rows of text come
+# first, then the screen is cleared when CLEAR is set. The closing sleep keeps the pane for the
+# last captures and ends by itself should this script die without cleaning up.
 # shellcheck disable=SC2016 # expanded by the pane's shell
 RUNNER='stty -g >"$0.before"
+i=1
+while [ "$i" -le "$FILL" ]; do echo "fill $i"; i=$((i + 1)); done
+[ -n "$CLEAR" ] && printf "\033[H\033[2J"
 sh -c '\''echo $$ >"$1.pid"; exec "$2"'\'' sh "$0" "$1"
 echo "DONE:$?"
 stty -g >"$0.after"
 exec sleep 120'
 
+# start_case NAME [COLUMNS ROWS [FILL [CLEAR]]]
 start_case() {
   CASE=$1
-  tm new-session -d -s "$CASE" -x 80 -y 25 -c "$WORK" \
-    env -i PATH="$PATH" HOME="$WORK" TERM=screen LC_ALL=C \
+  local columns=${2:-80} rows=${3:-25}
+  tm new-session -d -s "$CASE" -x "$columns" -y "$rows" -c "$WORK" \
+    env -i PATH="$PATH" HOME="$WORK" TERM=screen LC_ALL=C FILL="${4:-0}" CLEAR="${5:-}" \
     bash --norc --noprofile -c "$RUNNER" "$CASE" "$KAVLORN" ||
     fail "tmux could not start the session"
   local size
   size=$(tm display-message -p -t "$CASE" '#{pane_width}x#{pane_height}')
-  [[ $size == 80x25 ]] || fail "pane is $size, not 80x25"
+  [[ $size == "${columns}x${rows}" ]] || fail "pane is $size, not ${columns}x${rows}"
   wait_file "$WORK/$CASE.pid" "kavlorn to start"
 }
 
@@ -214,6 +234,8 @@ expect_end() {
   wait_file "$WORK/$CASE.after" "the terminal mode after the run"
 }
 
+# The terminal's mode is back as it was, and so is its cursor: shown, with the scroll region the
+# whole screen.
 expect_mode_restored() {
   local before after
   before=$(<"$WORK/$CASE.before")
@@ -221,6 +243,78 @@ expect_mode_restored() {
   [[ -n $before ]] || fail "no terminal mode recorded before the run"
   [[ $before == "$after" ]] ||
     fail "terminal mode not restored:"$'\n'"  before: $before"$'\n'"  after:  $after"
+  wait_until "the cursor shown after the run" cursor_shown
+  local rows
+  rows=$(tm display-message -p -t "$CASE" '#{pane_height}')
+  [[ $(tm display-message -p -t "$CASE" '#{scroll_region_upper} #{scroll_region_lower}') == \
+    "0 $((rows - 1))" ]] || fail "a scroll region is left set"
+}
+
+# "shown ROW COLUMN" or "hidden ROW COLUMN", counted from 1.
+pane_cursor() {
+  local flag y x
+  read -r flag y x < <(tm display-message -p -t "$CASE" '#{cursor_flag} #{cursor_y} #{cursor_x}')
+  [[ $flag == 1 ]] && printf 'shown ' || printf 'hidden '
+  echo "$((y + 1)) $((x + 1))"
+}
+
+cursor_is() { [[ $(pane_cursor) == "$1" ]]; }
+cursor_shown() { [[ $(pane_cursor) == "shown "* ]]; }
+
+# wait_cursor "shown|hidden ROW COLUMN"
+wait_cursor() { wait_until "the cursor $1" cursor_is "$1"; }
+
+# ---------------------------------------------------------------------------------------------
+# The display model's prediction
+
+# predict COLUMNS ROWS START_ROW START_COLUMN KEYS [FILLED_ROWS]: what the model shows after the
+# whole run: MODEL_ROWS (every row at full width), MODEL_CURSOR ("ROW COLUMN"), MODEL_LOST (the
+# rows scrolled off the top, oldest first).
+predict() {
+  local -a lines
+  mapfile -t lines < <(cd "$WORK" && "$SCREEN_MODEL" "$@")
+  local rows=$2
+  ((${#lines[@]} > rows)) || fail "the screen model gave no screen"
+  MODEL_ROWS=("${lines[@]:0:rows}")
+  MODEL_CURSOR=${lines[rows]#cursor }
+  MODEL_LOST=()
+  local line
+  for line in "${lines[@]:rows+1}"; do MODEL_LOST+=("${line#lost }"); done
+}
+
+# The pane shows the model's rows cell by cell. With END_TEXT, the model's cursor row holds
+# END_TEXT instead: the shell went on there after the program.
+screen_is_model() {
+  local end_text=${1-} end_row=${MODEL_CURSOR%% *} r
+  for r in "${!MODEL_ROWS[@]}"; do
+    if [[ -n $end_text && $((r + 1)) == "$end_row" ]]; then
+      row_is "$r" "$end_text" || return 1
+    else
+      [[ $(printf '%-*s' "${#MODEL_ROWS[r]}" "${SCREEN[r]-}") == "${MODEL_ROWS[r]}" ]] || return 1
+    fi
+  done
+}
+
+wait_model_screen() {
+  local what="the model's screen" r
+  for r in "${!MODEL_ROWS[@]}"; do what+=$(printf '\n  row %2d: |%s|' "$r" "${MODEL_ROWS[r]}"); done
+  [[ -n ${1-} ]] && what+=$'\n'"  with |$1| on row $((${MODEL_CURSOR%% *} - 1))"
+  wait_until "$what" screen_is_model "${1-}"
+}
+
+# The rows that left the top of the screen are in the pane's scrollback, as the model lost them.
+expect_scrollback_is_model() {
+  local size
+  size=$(tm display-message -p -t "$CASE" '#{history_size}')
+  [[ $size == "${#MODEL_LOST[@]}" ]] ||
+    fail "the scrollback holds $size rows, the model lost ${#MODEL_LOST[@]}"
+  local -a history
+  mapfile -t history < <(tm capture-pane -p -t "$CASE" -S - -E -1)
+  local r
+  for r in "${!MODEL_LOST[@]}"; do
+    [[ ${history[r]-} =~ ^"${MODEL_LOST[r]}"\ *$ ]] ||
+      fail "scrollback row $r is |${history[r]-}|, the model lost |${MODEL_LOST[r]}|"
+  done
 }
 
 BANNER=(
@@ -232,8 +326,11 @@ BANNER=(
 )
 FIRST_PROMPT="Read data from a file (Y/n)? "
 
+KEYBOARD_KEYS=$'n\r1\r3\r\r2\r5\rn\r'
+
 # After "Hit any key to return to system" on row ROW: the program is still there and waits for a
-# key; nothing comes after the prompt until one key ends it, with a line end and status 0.
+# key, its cursor hidden; nothing comes after the prompt until one key ends it, with a line end
+# and status 0.
 expect_key_wait_then_end() {
   local row=$1 pid
   pid=$(kavlorn_pid)
@@ -241,8 +338,30 @@ expect_key_wait_then_end() {
   capture
   row_is $((row + 1)) "" || fail "something was written after the closing prompt"
   [[ -e $WORK/$CASE.after ]] && fail "kavlorn ended without waiting for a key"
+  wait_cursor "hidden $((row + 1)) 32"
   tm send-keys -t "$CASE" -l x
   expect_end $((row + 1)) 0
+  expect_mode_restored
+}
+
+# Types each line of KEYS (CR-ended) once the program waits for input. Where the rows stand
+# depends on the case; the screen is compared with the model's at the end.
+type_when_asked() {
+  local keys=$1 line pid
+  pid=$(kavlorn_pid)
+  while [[ -n $keys ]]; do
+    line=${keys%%$'\r'*}
+    keys=${keys#*$'\r'}
+    wait_reading_terminal "$pid"
+    type_line "$line"
+  done
+}
+
+# A normal end: the model's screen with DONE:0 where the program left its cursor, and the
+# terminal as it was before.
+expect_normal_end_as_model() {
+  wait_model_screen "DONE:0"
+  wait_file "$WORK/$CASE.after" "the terminal mode after the run"
   expect_mode_restored
 }
 
@@ -260,11 +379,16 @@ case_banner_and_missing_file() {
     "" \
     "Hit any key to return to system"
   expect_key_wait_then_end 10
+  predict 80 25 1 1 $'\rnosuch.dat\r'
+  wait_model_screen "DONE:0"
 }
 
+# Rows printed before the program, then a clear: the program starts on row 1 all the same.
 case_keyboard_run() {
-  start_case keyboard
+  start_case keyboard 80 25 10 clear
   wait_rows 0 "${BANNER[@]}" "$FIRST_PROMPT"
+  wait_reading_terminal "$(kavlorn_pid)"
+  wait_cursor "shown 6 30"
   # Each answer is typed once its prompt is on the screen.
   local -a steps=(
     5 "$FIRST_PROMPT" n
@@ -295,8 +419,44 @@ case_keyboard_run() {
     "intercept =  1 " \
     "slope =      2 " \
     "DONE:0"
-  wait_file "$WORK/$CASE.after" "the terminal mode after the run"
-  expect_mode_restored
+  predict 80 25 1 1 "$KEYBOARD_KEYS"
+  expect_normal_end_as_model
+}
+
+# The screen is full and the program starts on the bottom row: its first output scrolls once and
+# goes on one row higher, the bottom row stays empty, and every row that leaves the top is in the
+# scrollback.
+case_bottom_row_of_a_full_screen() {
+  start_case bottom_row 80 25 24
+  type_when_asked "$KEYBOARD_KEYS"
+  predict 80 25 25 1 "$KEYBOARD_KEYS" 24
+  expect_normal_end_as_model
+  capture
+  row_is 24 "" || fail "the bottom row is not empty"
+  expect_scrollback_is_model
+}
+
+# 40 columns: the file-name prompt wraps at the margin.
+case_forty_columns() {
+  printf '1 3\r\n2 5\r\n' >"$WORK/line.dat"
+  start_case forty 40 25
+  type_when_asked $'\rline.dat\r'
+  predict 40 25 1 1 $'\rline.dat\r'
+  expect_normal_end_as_model
+  capture
+  rows_are 6 "Filename containing x-y data in 2-column" " format: line.dat" ||
+    fail "the file-name prompt did not wrap at column 40"
+}
+
+# 25 columns: the banner wraps, and the count, which does not fit after its label, moves to a
+# fresh row.
+case_twenty_five_columns() {
+  start_case narrow 25 25
+  type_when_asked "$KEYBOARD_KEYS"
+  predict 25 25 1 1 "$KEYBOARD_KEYS"
+  expect_normal_end_as_model
+  some_row_is "Number of points read = " || fail "no row holds the count's label alone"
+  some_row_is " 2 " || fail "no row holds the count alone"
 }
 
 case_break_at_first_prompt() {
@@ -324,6 +484,21 @@ case_killed_at_prompt() {
   wait_until "a row |DONE:$status|" some_row_is "DONE:$status"
 }
 
+# SIGTERM during the key wait after an error, while the cursor is hidden: it is shown again.
+case_killed_at_key_wait() {
+  start_case killed_at_key_wait
+  type_when_asked $'\rnosuch.dat\r'
+  wait_rows 10 "Hit any key to return to system"
+  local pid
+  pid=$(kavlorn_pid)
+  wait_reading_terminal "$pid"
+  wait_cursor "hidden 11 32"
+  kill -s TERM "$pid" || fail "could not send SIGTERM to $pid"
+  wait_file "$WORK/$CASE.after" "the terminal mode after the run"
+  expect_mode_restored
+  wait_until "a row |DONE:143|" some_row_is "DONE:143"
+}
+
 run() {
   local started
   started=$(now_ms)
@@ -334,7 +509,11 @@ run() {
 
 run case_banner_and_missing_file
 run case_keyboard_run
+run case_bottom_row_of_a_full_screen
+run case_forty_columns
+run case_twenty_five_columns
 run case_break_at_first_prompt
 run case_killed_at_prompt TERM 143
 run case_killed_at_prompt HUP 129
+run case_killed_at_key_wait
 echo "all terminal cases passed"

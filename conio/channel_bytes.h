@@ -1,0 +1,44 @@
+#pragma once
+// The bytes of one open channel: its buffer, filled one host read at a
+// time, the Ctrl-Z end of a disk file, put-back, and the more-data flag.
+
+#include <cstddef>
+#include <vector>
+
+#include "conio/host/host.h"
+#include "conio/run_error.h"
+
+namespace conio {
+
+inline constexpr int END_OF_DATA = -1;
+inline constexpr std::size_t DISK_BLOCK = 512;
+
+class ChannelBytes {
+ public:
+  enum class Medium {
+    kDisk,    // read in 512-byte blocks; the first Ctrl-Z ends the data
+    kDevice,  // read one byte per request; Ctrl-Z is an ordinary byte
+  };
+  ChannelBytes(host::Files& files, int handle, Medium medium);
+
+  // The next byte, or END_OF_DATA. Once the end has been met it is met
+  // again without asking the host, even if the file grows.
+  int Take(CodeAddress at);
+  // Steps back over the byte just taken, which the next Take gives again.
+  void PutBack() { --position_; }
+
+  int handle() const { return handle_; }
+
+ private:
+  bool Refill(CodeAddress at);
+
+  host::Files& files_;
+  int handle_;
+  Medium medium_;
+  std::vector<unsigned char> buffer_;  // 512 bytes for a disk, 1 for a device
+  std::size_t count_ = 0;              // bytes of the buffer filled
+  std::size_t position_ = 0;           // the next byte to take
+  bool more_data_ = true;              // cleared at the end of the data, never set again
+};
+
+}  // namespace conio

@@ -1,0 +1,61 @@
+// The screen that the display model predicts for a whole run on the
+// terminal, for the real-terminal tests to compare with what the terminal
+// shows, cell by cell.
+//
+//   screen_model COLUMNS ROWS START_ROW START_COLUMN KEYS [FILLED_ROWS]
+//
+// KEYS are the bytes typed, in order; once the pause before a closing key
+// wait is over, "x" is typed. FILLED_ROWS rows reading "fill 1", "fill 2", ...
+// stand on the screen before the run. Prints every row in full (a code
+// outside printable ASCII as "?"), then "cursor ROW COLUMN", then one line
+// "lost TEXT" for each row that scrolled off the top, oldest first, its
+// trailing blanks cut.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "conio/termination.h"
+#include "fit/dialogue.h"
+#include "tests/support/test_console.h"
+
+namespace {
+
+int Number(const char* text) {
+  return static_cast<int>(std::strtol(text, nullptr, 10));
+}
+
+std::string Printable(std::string row) {
+  for (char& c : row)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return row;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6 || argc > 7) {
+    std::fputs("usage: screen_model COLUMNS ROWS START_ROW START_COLUMN KEYS [FILLED_ROWS]\n",
+               stderr);
+    return 2;
+  }
+  using kavlorn_test::TestHost;
+  TestHost host(argv[5], kavlorn_test::ConsoleFlags{true, true},
+                kavlorn_test::ScreenSize{Number(argv[1]), Number(argv[2])});
+  host.console.start_cursor = {Number(argv[3]), Number(argv[4])};
+  host.console.keys_after_pause = "x";
+  const int filled = argc == 7 ? Number(argv[6]) : 0;
+  for (int r = 1; r <= filled; ++r)
+    host.console.screen.Fill(r, "fill " + std::to_string(r));
+
+  conio::host::Host machine = host.Host();
+  conio::RunProgram(machine, fit::RunDialogue);
+
+  const kavlorn_test::ScreenGrid& screen = host.console.screen;
+  for (const std::string& row : screen.cells)
+    std::printf("%s\n", Printable(row).c_str());
+  std::printf("cursor %d %d\n", screen.cursor.row, screen.cursor.column);
+  for (const std::string& row : screen.scrolled_off)
+    std::printf("lost %s\n", Printable(row.substr(0, row.find_last_not_of(' ') + 1)).c_str());
+  return 0;
+}
