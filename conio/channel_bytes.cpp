@@ -1,11 +1,6 @@
 #include "conio/channel_bytes.h"
 
 namespace conio {
-namespace {
-
-constexpr unsigned char CTRL_Z = 0x1A;
-
-}  // namespace
 
 ChannelBytes::ChannelBytes(host::Files& files, int handle, Medium medium)
     : files_(files),
@@ -22,7 +17,9 @@ bool ChannelBytes::Refill(CodeAddress at) {
   return count_ > 0;
 }
 
-int ChannelBytes::Take(CodeAddress at) {
+// The buffer is used up, or its next byte is a Ctrl-Z, or the end has been
+// met (the buffer then reads as used up).
+int ChannelBytes::TakeSlowly(CodeAddress at) {
   if (!more_data_) return END_OF_DATA;
   if (position_ == count_ && !Refill(at)) {
     more_data_ = false;

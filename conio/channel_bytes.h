@@ -22,14 +22,27 @@ class ChannelBytes {
   ChannelBytes(host::Files& files, int handle, Medium medium);
 
   // The next byte, or END_OF_DATA. Once the end has been met it is met
-  // again without asking the host, even if the file grows.
-  int Take(CodeAddress at);
+  // again without asking the host, even if the file grows. The common case,
+  // a byte waiting in the buffer, is decided here without a call.
+  int Take(CodeAddress at) {
+    if (position_ < count_) {
+      const unsigned char byte = buffer_[position_];
+      if (byte != CTRL_Z || medium_ == Medium::kDevice) {
+        ++position_;
+        return byte;
+      }
+    }
+    return TakeSlowly(at);
+  }
   // Steps back over the byte just taken, which the next Take gives again.
   void PutBack() { --position_; }
 
   int handle() const { return handle_; }
 
  private:
+  static constexpr unsigned char CTRL_Z = 0x1A;
+
+  int TakeSlowly(CodeAddress at);
   bool Refill(CodeAddress at);
 
   host::Files& files_;

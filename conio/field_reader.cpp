@@ -23,10 +23,36 @@ void EndLine(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
   if (next != LF && next != END_OF_DATA) bytes.PutBack();
 }
 
+// The field's bytes gathered a run at a time, so that the text grows by one
+// append per run rather than by a call per byte.
+class FieldText {
+ public:
+  explicit FieldText(std::string& text) : text_(text) {}
+  ~FieldText() { Flush(); }
+  FieldText(const FieldText&) = delete;
+  FieldText& operator=(const FieldText&) = delete;
+
+  void Add(int byte) {
+    run_[length_++] = static_cast<char>(byte);
+    if (length_ == sizeof run_) Flush();
+  }
+
+ private:
+  void Flush() {
+    text_.append(run_, length_);
+    length_ = 0;
+  }
+
+  std::string& text_;
+  char run_[32];
+  std::size_t length_ = 0;
+};
+
 // Collects the field that begins with byte. True when a blank or the end of
 // the data ended it, after which the separators that follow are taken.
-bool CollectField(ChannelBytes& bytes, int byte, AfterCr after_cr, std::string& field,
+bool CollectField(ChannelBytes& bytes, int byte, AfterCr after_cr, std::string& text,
                   CodeAddress at) {
+  FieldText field(text);
   bool after_line_feed = false;
   for (;; byte = bytes.Take(at)) {
     if (byte == END_OF_DATA || byte == BLANK) return true;
@@ -45,7 +71,7 @@ bool CollectField(ChannelBytes& bytes, int byte, AfterCr after_cr, std::string& 
     }
     // An LF does not end a numeric field: it is part of the text.
     after_line_feed = byte == LF;
-    field += static_cast<char>(byte);
+    field.Add(byte);
   }
 }
 
