@@ -3,6 +3,8 @@
  *
  *   spawn_timer RUNS STDIN_FILE PROGRAM...
  *
+ * A PROGRAM given as NAME=VALUE@PATH runs PATH with that one environment entry (NO87=x@kavlorn).
+ *
  * Round r runs every program once, in turn, the order reversed on odd rounds, so machine noise
  * and cache warmth fall on all of them alike. Each run gets STDIN_FILE as standard input and
  * /dev/null as standard output and error. A run that does not exit with status 0 stops the
@@ -34,8 +36,24 @@
 #define RSS_RUNS 20
 
 static const char* stdin_path;
-/* The programs run with an empty environment, so nothing in ours (NO87, locale) changes them. */
-static char* empty_environment[] = {NULL};
+/* The programs run with an empty environment, so nothing in ours (NO87, locale) changes them,
+ * or with the one entry their argument names. */
+typedef struct {
+  const char* label; /* the argument as given */
+  char* path;
+  char* environment[2];
+} Program;
+
+static Program ParseProgram(char* argument) {
+  Program program = {argument, argument, {NULL, NULL}};
+  char* at = strchr(argument, '@');
+  char* equals = strchr(argument, '=');
+  if (at && equals && equals < at) {
+    program.environment[0] = strndup(argument, (size_t)(at - argument));
+    program.path = at + 1;
+  }
+  return program;
+}
 
 static long long NowNs(void) {
   struct timespec t;
@@ -44,7 +62,7 @@ static long long NowNs(void) {
 }
 
 /* In a forked child: standard streams in place, then the program. */
-static void ExecChild(const char* program) {
+static void ExecChild(const Program* program) {
   int in = open(stdin_path, O_RDONLY);
   int out = open("/dev/null", O_WRONLY);
   if (in < 0 || out < 0) _exit(126);
@@ -53,30 +71,31 @@ static void ExecChild(const char* program) {
   dup2(out, 2);
   if (in > 2) close(in);
   if (out > 2) close(out);
-  char* child_argv[] = {(char*)program, NULL};
-  execve(program, child_argv, empty_environment);
+  char* child_argv[] = {program->path, NULL};
+  execve(program->path, child_argv, (char**)program->environment);
   _exit(127);
 }
 
-static pid_t Spawn(const char* program) {
+static pid_t Spawn(const Program* program) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, stdin_path, O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  char* child_argv[] = {(char*)program, NULL};
+  char* child_argv[] = {program->path, NULL};
   pid_t pid;
-  int error = posix_spawn(&pid, program, &actions, NULL, child_argv, empty_environment);
+  int error =
+      posix_spawn(&pid, program->path, &actions, NULL, child_argv, (char**)program->environment);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
-    fprintf(stderr, "spawn_timer: %s: %s\n", program, strerror(error));
+    fprintf(stderr, "spawn_timer: %s: %s\n", program->label, strerror(error));
     exit(2);
   }
   return pid;
 }
 
 /* One run; returns its wall time in ns and, after a fork, the child's peak resident set in KiB. */
-static long long RunOnce(const char* program, int use_fork, long* maxrss_kib) {
+static long long RunOnce(const Program* program, int use_fork, long* maxrss_kib) {
   long long start = NowNs();
   pid_t pid;
   if (use_fork) {
@@ -99,7 +118,7 @@ static long long RunOnce(const char* program, int use_fork, long* maxrss_kib) {
   }
   long long elapsed = NowNs() - start;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fprintf(stderr, "spawn_timer: %s ended with status 0x%x\n", program, status);
+    fprintf(stderr, "spawn_timer: %s ended with status 0x%x\n", program->label, status);
     exit(2);
   }
   if (maxrss_kib) *maxrss_kib = usage.ru_maxrss;
@@ -123,6 +142,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "spawn_timer: 1 or more runs, at most %d programs\n", MAX_PROGRAMS);
     return 2;
   }
+  Program program_list[MAX_PROGRAMS];
+  for (int p = 0; p < programs; p++)
+    program_list[p] = ParseProgram(argv[3 + p]);
   long long* times[MAX_PROGRAMS];
   long maxrss[MAX_PROGRAMS] = {0};
   for (int p = 0; p < programs; p++) {
@@ -133,18 +155,18 @@ int main(int argc, char** argv) {
   /* Warm-up: page cache and the kernel's exec paths, not counted. */
   for (int r = 0; r < 5; r++)
     for (int p = 0; p < programs; p++)
-      RunOnce(argv[3 + p], 0, NULL);
+      RunOnce(&program_list[p], 0, NULL);
 
   for (int r = 0; r < runs; r++) {
     for (int k = 0; k < programs; k++) {
       int p = (r % 2) ? programs - 1 - k : k;
-      times[p][r] = RunOnce(argv[3 + p], 0, NULL);
+      times[p][r] = RunOnce(&program_list[p], 0, NULL);
     }
   }
   for (int r = 0; r < RSS_RUNS; r++) {
     for (int p = 0; p < programs; p++) {
       long rss = 0;
-      RunOnce(argv[3 + p], 1, &rss);
+      RunOnce(&program_list[p], 1, &rss);
       if (rss > maxrss[p]) maxrss[p] = rss;
     }
   }
@@ -152,7 +174,7 @@ int main(int argc, char** argv) {
   for (int p = 0; p < programs; p++) {
     qsort(times[p], (size_t)runs, sizeof(long long), CompareTimes);
     printf("%s runs=%d median_ns=%lld p10_ns=%lld p90_ns=%lld min_ns=%lld maxrss_kib=%ld\n",
-           argv[3 + p], runs, times[p][runs / 2], times[p][runs / 10],
+           program_list[p].label, runs, times[p][runs / 2], times[p][runs / 10],
            times[p][runs - 1 - runs / 10], times[p][0], maxrss[p]);
   }
   return 0;

@@ -5,7 +5,9 @@
 #   bench/whole_process.sh [KAVLORN [DO_NOTHING]]
 #
 # Defaults: build/bench/kavlorn and build/bench/bench/do_nothing (cmake --preset bench &&
-# cmake --build --preset bench). Environment: RUNS (default 300 runs of each program).
+# cmake --build --preset bench). Environment: RUNS (default 300 runs of each program); WITH_NO87=1
+# also times kavlorn with the environment entry NO87 (the arithmetic in software), alternating with
+# the others, against kavlorn without it: target at most 1.1 times.
 #
 # kavlorn reads its answers from a file (Enter for "read from a file", then the data file's
 # name, each ended by CR LF) and writes to /dev/null. bench/spawn_timer.c, compiled here, runs
@@ -21,6 +23,7 @@ KAVLORN=${1:-$ROOT/build/bench/kavlorn}
 DO_NOTHING=${2:-$ROOT/build/bench/bench/do_nothing}
 RUNS=${RUNS:-300}
 TIME_RATIO_TARGET=1.2
+NO87_RATIO_TARGET=1.1
 RSS_TARGET_KIB=1536
 
 for program in "$KAVLORN" "$DO_NOTHING"; do
@@ -58,10 +61,19 @@ CC=${CC:-cc}
 "$CC" -O2 -static -o "$TIMER" "$HERE/spawn_timer.c" 2>/dev/null ||
   "$CC" -O2 -o "$TIMER" "$HERE/spawn_timer.c"
 
+SOFTWARE=()
+if [[ ${WITH_NO87:-} == 1 ]]; then
+  SOFTWARE=("NO87=x@$KAVLORN")
+  if [[ $(env -i NO87=x "$KAVLORN" <"$ANSWERS" | tr -d '\r') != "x"$'\n'"$OUTPUT" ]]; then
+    echo "whole_process.sh: kavlorn with NO87 gave other output" >&2
+    exit 1
+  fi
+fi
+
 echo "kavlorn:    $KAVLORN"
 echo "do_nothing: $DO_NOTHING"
 echo "data:       1000 pairs, $(wc -c <"$DATA") bytes; $RUNS runs of each, alternating"
-RESULTS=$("$TIMER" "$RUNS" "$ANSWERS" "$KAVLORN" "$DO_NOTHING")
+RESULTS=$("$TIMER" "$RUNS" "$ANSWERS" "$KAVLORN" "${SOFTWARE[@]}" "$DO_NOTHING")
 
 field() { # field PROGRAM NAME
   awk -v program="$1" -v name="$2" '$1 == program {
@@ -79,6 +91,7 @@ report() { # report LABEL PROGRAM
 }
 
 report kavlorn "$KAVLORN"
+((${#SOFTWARE[@]})) && report "NO87" "${SOFTWARE[0]}"
 report do_nothing "$DO_NOTHING"
 
 awk -v k="$(field "$KAVLORN" median_ns)" -v d="$(field "$DO_NOTHING" median_ns)" \
@@ -91,3 +104,12 @@ awk -v k="$(field "$KAVLORN" median_ns)" -v d="$(field "$DO_NOTHING" median_ns)"
 RSS=$(field "$KAVLORN" maxrss_kib)
 if ((RSS <= RSS_TARGET_KIB)); then verdict=met; else verdict=MISSED; fi
 echo "kavlorn peak RSS: $RSS KiB; target <= $RSS_TARGET_KIB KiB: $verdict"
+if ((${#SOFTWARE[@]})); then
+  awk -v s="$(field "${SOFTWARE[0]}" median_ns)" -v h="$(field "$KAVLORN" median_ns)" \
+    -v sm="$(field "${SOFTWARE[0]}" min_ns)" -v hm="$(field "$KAVLORN" min_ns)" \
+    -v target="$NO87_RATIO_TARGET" 'BEGIN {
+    ratio = s / h
+    printf "time ratio NO87/kavlorn: %.3f (medians; %.3f from the minima); target <= %s: %s\n",
+           ratio, sm / hm, target, ratio <= target ? "met" : "MISSED"
+  }'
+fi

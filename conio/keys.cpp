@@ -30,41 +30,32 @@ std::uint8_t ModifierParameter(int parameter) {
   return modifiers;
 }
 
-// ESC [ n ~ (VT220, the Linux console, tmux; 7 and 8 from rxvt).
-NamedKey NumberedKey(int number) {
-  switch (number) {
-    case 1:
-    case 7:
-      return NamedKey::kHome;
-    case 2:
-      return NamedKey::kInsert;
-    case 3:
-      return NamedKey::kDelete;
-    case 4:
-    case 8:
-      return NamedKey::kEnd;
-    case 5:
-      return NamedKey::kPageUp;
-    case 6:
-      return NamedKey::kPageDown;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + number - 11);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return static_cast<NamedKey>(static_cast<int>(NamedKey::kF6) + number - 17);
-    case 23:
-    case 24:
-      return static_cast<NamedKey>(static_cast<int>(NamedKey::kF11) + number - 23);
-    default:
-      return NamedKey::kNone;
+// ESC [ n ~ (VT220, the Linux console, tmux; 7 and 8 from rxvt). The Linux
+// console and rxvt send Shift with F3 to F10 as keys numbered on from F12
+// (their Shift-F1 and Shift-F2 are F11 and F12 themselves).
+struct NumberedKeyEntry {
+  int number;
+  NamedKey name;
+  std::uint8_t modifiers;
+};
+constexpr NumberedKeyEntry NUMBERED_KEYS[] = {
+    {1, NamedKey::kHome, 0},         {2, NamedKey::kInsert, 0},      {3, NamedKey::kDelete, 0},
+    {4, NamedKey::kEnd, 0},          {5, NamedKey::kPageUp, 0},      {6, NamedKey::kPageDown, 0},
+    {7, NamedKey::kHome, 0},         {8, NamedKey::kEnd, 0},         {11, NamedKey::kF1, 0},
+    {12, NamedKey::kF2, 0},          {13, NamedKey::kF3, 0},         {14, NamedKey::kF4, 0},
+    {15, NamedKey::kF5, 0},          {17, NamedKey::kF6, 0},         {18, NamedKey::kF7, 0},
+    {19, NamedKey::kF8, 0},          {20, NamedKey::kF9, 0},         {21, NamedKey::kF10, 0},
+    {23, NamedKey::kF11, 0},         {24, NamedKey::kF12, 0},        {25, NamedKey::kF3, KEY_SHIFT},
+    {26, NamedKey::kF4, KEY_SHIFT},  {28, NamedKey::kF5, KEY_SHIFT}, {29, NamedKey::kF6, KEY_SHIFT},
+    {31, NamedKey::kF7, KEY_SHIFT},  {32, NamedKey::kF8, KEY_SHIFT}, {33, NamedKey::kF9, KEY_SHIFT},
+    {34, NamedKey::kF10, KEY_SHIFT},
+};
+
+std::optional<Key> NumberedKey(int number, std::uint8_t modifiers) {
+  for (const NumberedKeyEntry& entry : NUMBERED_KEYS) {
+    if (entry.number == number) return Named(entry.name, entry.modifiers | modifiers);
   }
+  return std::nullopt;
 }
 
 // ESC [ letter and ESC O letter.
@@ -236,13 +227,13 @@ std::optional<Key> KeyDecoder::Finish(unsigned char final_byte) {
   }
   switch (final_byte) {
     case '~':
-      return NamedIfKnown(NumberedKey(parameters_[0]), modifiers);
+      return NumberedKey(parameters_[0], modifiers);
     case '^':  // rxvt: Ctrl, Shift, both
-      return NamedIfKnown(NumberedKey(parameters_[0]), KEY_CTRL);
+      return NumberedKey(parameters_[0], KEY_CTRL);
     case '$':
-      return NamedIfKnown(NumberedKey(parameters_[0]), KEY_SHIFT);
+      return NumberedKey(parameters_[0], KEY_SHIFT);
     case '@':
-      return NamedIfKnown(NumberedKey(parameters_[0]), KEY_CTRL | KEY_SHIFT);
+      return NumberedKey(parameters_[0], KEY_CTRL | KEY_SHIFT);
     default:
       break;
   }

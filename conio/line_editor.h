@@ -1,10 +1,10 @@
 #pragma once
-// Reading one line from the keyboard or from redirected standard input.
+// Reading one line from the keyboard or from redirected standard input: the
+// editing state of LineEdit fed from the terminal's keys or from the input's
+// bytes, echoed on the display.
 
-#include <cstddef>
 #include <string>
 
-#include "conio/line_edit.h"
 #include "conio/run_error.h"
 #include "conio/runtime.h"
 

@@ -19,6 +19,9 @@ struct Runtime {
   const host::ConsoleFlags flags;
   ConsoleOut out;
   Channels channels;
+  // The line editor's function-key line on the bottom row: off at start,
+  // toggled by Ctrl-T, kept from one line to the next.
+  bool key_line_shown = false;
 };
 
 }  // namespace conio

@@ -1,6 +1,9 @@
 #include "conio/termination.h"
 
+#include <optional>
 #include <string>
+
+#include "conio/extended.h"
 
 namespace conio {
 namespace {
@@ -12,10 +15,18 @@ constexpr int END_PAUSE_MS = 200;
 // Bytes of one key (an escape sequence) arrive within this time.
 constexpr int KEY_REST_MS = 30;
 
-// An entry NO87 (upper case only) has its value, without leading blanks,
-// written before any other output.
-void ShowNo87(Runtime& runtime) {
-  const auto value = runtime.host.environment.Value("NO87");
+// An entry NO87 (upper case only), whatever its value, asks for the
+// arithmetic in software; the results are the same either way. It is chosen
+// here, before any arithmetic.
+std::optional<std::string> SelectArithmeticByNo87(Runtime& runtime) {
+  auto value = runtime.host.environment.Value("NO87");
+  SelectArithmetic(value ? Arithmetic::kSoftware : Arithmetic::kHardware);
+  return value;
+}
+
+// The value of NO87, without leading blanks, is written before any other
+// output.
+void ShowNo87(Runtime& runtime, const std::optional<std::string>& value) {
   if (!value) return;
   const std::size_t start = value->find_first_not_of(' ');
   if (start == std::string::npos) return;
@@ -69,7 +80,7 @@ int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
   Runtime runtime(host);
   EndReason reason = EndReason::kNormal;
   try {
-    ShowNo87(runtime);
+    ShowNo87(runtime, SelectArithmeticByNo87(runtime));
     body(runtime);
     return EndProgram(runtime);
   } catch (const ProgramEnd& end) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds kavlorn with g++ and clang++ and under AddressSanitizer and UBSan,
-# runs every test in each build, builds the benchmarks and checks the
-# formatting. Installs what it needs on a Debian machine when it can.
+# runs every test in each build, builds the benchmarks, checks the
+# formatting, installs the program and its package into a scratch root, and
+# runs the suite built for aarch64 under qemu. Installs what it needs on a
+# Debian machine when it can.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +19,8 @@ need tmux tmux
 need /usr/include/gtest/gtest.h libgtest-dev
 need /usr/include/benchmark/benchmark.h libbenchmark-dev
 need /usr/lib/x86_64-linux-gnu/libc.a libc6-dev
+need groff groff-base
+need dpkg-deb dpkg
 if ((${#packages[@]})); then
   echo "installing: ${packages[*]}"
   sudo=""
@@ -39,5 +43,11 @@ cmake --build build/bench -j "$jobs"
 
 echo "=== formatting"
 git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
+
+echo "=== installed as a command"
+bash scripts/test_package.sh
+
+echo "=== aarch64"
+bash scripts/test_aarch64.sh
 
 echo "all tests passed"

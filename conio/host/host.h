@@ -46,7 +46,8 @@ class Console {
   // The next byte of standard input (keys, when it is the terminal), or
   // nothing when the input has ended.
   virtual std::optional<unsigned char> ReadInputByte() = 0;
-  // Whether a byte of standard input can be read within the timeout.
+  // Whether a byte of standard input can be read within the timeout. What is
+  // drawn reaches the terminal first, unless the timeout is 0.
   virtual bool InputWaiting(int timeout_ms) = 0;
   // Drops every byte of standard input already typed and not yet read.
   virtual void DiscardWaitingInput() = 0;

@@ -119,7 +119,9 @@ std::optional<unsigned char> PosixConsole::ReadInputByte() {
 }
 
 bool PosixConsole::InputWaiting(int timeout_ms) {
-  Flush();
+  // Only a wait shows the drawing: a mere look leaves it to gather, so a
+  // paste goes to the terminal in one write per group.
+  if (timeout_ms != 0) Flush();
   return !typed_ahead_.empty() || WaitReadable(STDIN, timeout_ms);
 }
 

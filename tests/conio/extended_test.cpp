@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+
+#include "conio/termination.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -19,6 +23,21 @@ Extended E(float value) {
 
 constexpr conio::CodeAddress AT{0x1234};
 
+// Every case holds in the hardware and in the software arithmetic alike.
+class InBothArithmetics : public ::testing::TestWithParam<conio::Arithmetic> {
+ protected:
+  void SetUp() override { conio::SelectArithmetic(GetParam()); }
+  void TearDown() override { conio::SelectArithmetic(conio::Arithmetic::kHardware); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Extended, InBothArithmetics,
+                         ::testing::Values(conio::Arithmetic::kHardware,
+                                           conio::Arithmetic::kSoftware),
+                         [](const auto& info) {
+                           return info.param == conio::Arithmetic::kHardware ? "hardware"
+                                                                             : "software";
+                         });
+
 int ErrorOfStore(Extended value) {
   try {
     conio::StoreSingle(value, AT);
@@ -29,7 +48,7 @@ int ErrorOfStore(Extended value) {
   return 0;
 }
 
-TEST(ExtendedFaults, DivisionsAndTheirErrors) {
+TEST_P(InBothArithmetics, DivisionsAndTheirErrors) {
   struct Case {
     Extended value;
     Fault fault;
@@ -46,13 +65,13 @@ TEST(ExtendedFaults, DivisionsAndTheirErrors) {
   }
 }
 
-TEST(ExtendedFaults, TheFirstFaultOfAnExpressionWins) {
+TEST_P(InBothArithmetics, TheFirstFaultOfAnExpressionWins) {
   EXPECT_EQ(((E(1) / E(0)) - (E(0) / E(0))).fault(), Fault::kDivideByZero);
   EXPECT_EQ(((E(0) / E(0)) + (E(1) / E(0))).fault(), Fault::kInvalid);
   EXPECT_EQ((E(3) * (E(1) / E(0))).fault(), Fault::kDivideByZero);
 }
 
-TEST(ExtendedPrecision, IntermediatesKeepSixtyFourBits) {
+TEST_P(InBothArithmetics, IntermediatesKeepSixtyFourBits) {
   // Lost in Single arithmetic, kept in the extended intermediate.
   EXPECT_EQ(conio::StoreSingle(E(16777216.0f) + E(1) - E(16777216.0f), AT), 1.0f);
   // (1 + 2^-23)^2 - (1 + 2^-22) is 2^-46 exactly: one rounding at the store.
@@ -60,7 +79,7 @@ TEST(ExtendedPrecision, IntermediatesKeepSixtyFourBits) {
   EXPECT_EQ(conio::StoreSingle(E(x) * E(x) - E(1.0f + 0x1p-22f), AT), 0x1p-46f);
 }
 
-TEST(ExtendedStore, SingleRangeAndGradualUnderflow) {
+TEST_P(InBothArithmetics, SingleRangeAndGradualUnderflow) {
   const float largest = std::numeric_limits<float>::max();
   EXPECT_EQ(conio::StoreSingle(E(largest), AT), largest);
   // Just under the halfway point above the largest Single still rounds to it.
@@ -72,7 +91,7 @@ TEST(ExtendedStore, SingleRangeAndGradualUnderflow) {
   EXPECT_EQ(conio::StoreSingle(E(0x1p-100f) * E(0x1p-60f), AT), 0.0f);
 }
 
-TEST(ExtendedStore, ADoubleReachesTheSingleRangeTheSameWay) {
+TEST_P(InBothArithmetics, ADoubleReachesTheSingleRangeTheSameWay) {
   const struct {
     double value;
     float single;
@@ -98,7 +117,7 @@ TEST(ExtendedStore, ADoubleReachesTheSingleRangeTheSameWay) {
   }
 }
 
-TEST(ExtendedIndex, NearestWithTiesToEvenAndTheIntegerRange) {
+TEST_P(InBothArithmetics, IndexNearestWithTiesToEvenAndTheIntegerRange) {
   struct Case {
     float value;
     int index;  // -1: "Overflow"
@@ -115,7 +134,7 @@ TEST(ExtendedIndex, NearestWithTiesToEvenAndTheIntegerRange) {
   }
 }
 
-TEST(ExtendedParts, FromSignificandKeepsEverySignificandBit) {
+TEST_P(InBothArithmetics, FromSignificandKeepsEverySignificandBit) {
   const auto parts = [](std::uint64_t significand, int exponent2) {
     return Extended::FromSignificand(significand, exponent2);
   };
@@ -137,6 +156,34 @@ TEST(ExtendedParts, FromSignificandKeepsEverySignificandBit) {
   // there on beyond it.
   EXPECT_EQ(parts(0xFFFFFFFFFFFFFBFF, 960).RoundedToDouble(), DBL_MAX);
   EXPECT_EQ(parts(0xFFFFFFFFFFFFFC00, 960).RoundedToDouble(), HUGE_VAL);
+}
+
+// The start-up chooses the software arithmetic for an entry NO87, whatever
+// its value; where the host has no extended format it is the only one.
+TEST(ArithmeticSelection, No87AtStartUpChoosesTheSoftware) {
+  const conio::Arithmetic hardware =
+      conio::HARDWARE_EXTENDED_EXISTS ? conio::Arithmetic::kHardware : conio::Arithmetic::kSoftware;
+  const struct {
+    const char* name;
+    const char* value;
+    conio::Arithmetic chosen;
+  } cases[] = {
+      {"NO87", "x", conio::Arithmetic::kSoftware},
+      {"NO87", "", conio::Arithmetic::kSoftware},
+      {"no87", "x", hardware},
+      {"NO8", "x", hardware},
+  };
+  for (const auto& c : cases) {
+    conio::SelectArithmetic(conio::Arithmetic::kSoftware);
+    kavlorn_test::TestHost host("");
+    host.environment.entries[c.name] = c.value;
+    conio::host::Host machine = host.Host();
+    conio::Arithmetic seen = conio::Arithmetic::kHardware;
+    conio::RunProgram(machine, [&](conio::Runtime&) { seen = conio::SelectedArithmetic(); });
+    EXPECT_EQ(seen, c.chosen) << c.name << "=" << c.value;
+  }
+  conio::SelectArithmetic(conio::Arithmetic::kHardware);
+  EXPECT_EQ(conio::SelectedArithmetic(), hardware);
 }
 
 }  // namespace

@@ -88,6 +88,11 @@ TEST(KeyDecoder, FunctionKeys) {
        "\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
        {Named(NamedKey::kF1), Named(NamedKey::kF5), Named(NamedKey::kF6), Named(NamedKey::kF10),
         Named(NamedKey::kF11), Named(NamedKey::kF12)}},
+      {"Shift-F3 to Shift-F10 of the Linux console and rxvt",
+       "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[34~",
+       {Named(NamedKey::kF3, KEY_SHIFT), Named(NamedKey::kF4, KEY_SHIFT),
+        Named(NamedKey::kF5, KEY_SHIFT), Named(NamedKey::kF6, KEY_SHIFT),
+        Named(NamedKey::kF7, KEY_SHIFT), Named(NamedKey::kF10, KEY_SHIFT)}},
   });
 }
 

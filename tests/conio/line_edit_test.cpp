@@ -18,7 +18,8 @@ using conio::LineEdit;
 using conio::Named;
 using conio::NamedKey;
 
-// Keys written as text: characters stand for themselves, {Name} for a key.
+// Keys written as text: characters stand for themselves, {Name} for a key,
+// {CodeN} for the byte N.
 std::vector<Key> Keys(const std::string& script) {
   static const std::map<std::string, Key> names = {
       {"Left", Named(NamedKey::kLeft)},
@@ -51,14 +52,26 @@ std::vector<Key> Keys(const std::string& script) {
       {"CtrlC", ByteKey(3)},
       {"Bell", ByteKey(7)},
       {"NUL", ByteKey(0)},
-      {"Code29", ByteKey(29)},  // the control code of Left
-      {"Code11", ByteKey(11)},  // of Home
+      {"Down", Named(NamedKey::kDown)},
+      {"PgDn", Named(NamedKey::kPageDown)},
+      {"CtrlPgUp", Named(NamedKey::kPageUp, KEY_CTRL)},
+      {"CtrlPgDn", Named(NamedKey::kPageDown, KEY_CTRL)},
+      {"CtrlF5", Named(NamedKey::kF5, KEY_CTRL)},
+      {"ShiftF11", Named(NamedKey::kF11, KEY_SHIFT)},
+      {"Alt5", ByteKey('5', KEY_ALT)},
+      {"AltMinus", ByteKey('-', KEY_ALT)},
+      {"AltEquals", ByteKey('=', KEY_ALT)},
   };
   std::vector<Key> keys;
   for (std::size_t i = 0; i < script.size(); ++i) {
     if (script[i] == '{') {
       const std::size_t close = script.find('}', i);
-      keys.push_back(names.at(script.substr(i + 1, close - i - 1)));
+      const std::string name = script.substr(i + 1, close - i - 1);
+      if (name.starts_with("Code")) {
+        keys.push_back(ByteKey(static_cast<unsigned char>(std::stoi(name.substr(4)))));
+      } else {
+        keys.push_back(names.at(name));
+      }
       i = close;
     } else {
       keys.push_back(ByteKey(static_cast<unsigned char>(script[i])));
@@ -120,6 +133,17 @@ TEST(LineEdit, EditingKeys) {
       {"abc{Esc}", "", 0},
       {"abc{Left}{CtrlU}", "", 0},
       {"ab{CtrlEnter}", "ab", 2},
+      // The control codes that act as editing keys.
+      {"abc{Code8}", "ab", 2},
+      {"abcd{Code29}{Code29}{Code5}", "ab", 2},
+      {"ab{Code28}{Code28}x", "ab  x", 5},
+      {"one two{Code2}{Code2}{Code6}", "one two", 4},
+      {"ab{Code11}{Code14}{Code9}", "ab      ", 8},
+      {"ab{Code29}{Code18}x", "axb", 2},
+      {"abc{Code21}", "", 0},
+      // The control codes that are typed.
+      {"{Code1}{Code4}{Code15}{Code16}{Code17}{Code19}{Code22}{Code26}",
+       "\x01\x04\x0F\x10\x11\x13\x16\x1A", 8},
       {"ab{F1}{F12}{Keypad5}", "ab", 2},
   };
   for (const auto& c : cases) {
@@ -151,9 +175,11 @@ TEST(LineEdit, BeepingAndSilentKeys) {
     const char* key;
     int beeps;
   } cases[] = {
-      {"{Up}", 1},     {"{PgUp}", 1},     {"{CtrlHome}", 1}, {"{ShiftTab}", 1}, {"{ShiftF1}", 1},
-      {"{AltF12}", 1}, {"{AltX}", 1},     {"{Bell}", 1},     {"{NUL}", 1},      {"{F1}", 0},
-      {"{F12}", 0},    {"{AltComma}", 0}, {"{Keypad5}", 0},
+      {"{Up}", 1},       {"{PgUp}", 1},      {"{CtrlHome}", 1}, {"{ShiftTab}", 1}, {"{ShiftF1}", 1},
+      {"{AltF12}", 1},   {"{AltX}", 1},      {"{Bell}", 1},     {"{NUL}", 1},      {"{F1}", 0},
+      {"{F12}", 0},      {"{AltComma}", 0},  {"{Keypad5}", 0},  {"{Down}", 1},     {"{PgDn}", 1},
+      {"{CtrlPgUp}", 1}, {"{CtrlPgDn}", 1},  {"{CtrlF5}", 1},   {"{ShiftF11}", 1}, {"{Alt5}", 1},
+      {"{AltMinus}", 1}, {"{AltEquals}", 1}, {"{Code12}", 1},   {"{Code30}", 1},   {"{Code31}", 1},
   };
   for (const auto& c : cases) {
     const Result got = Edit(std::string("ab") + c.key);
@@ -233,11 +259,11 @@ TEST(LineEdit, EnterAndBreak) {
   EXPECT_EQ(edit.line(), "");
 }
 
-TEST(LineEdit, RedirectedNulIsTyped) {
-  const Result got = Edit("a{NUL}b", LineEdit::Source::kRedirected);
+TEST(LineEdit, RedirectedNulIsTypedAndSoIs127) {
+  const Result got = Edit("a{NUL}b{Code127}", LineEdit::Source::kRedirected);
   EXPECT_EQ(got.line,
             "a\xFE"
-            "b");
+            "b\x7F");
   EXPECT_EQ(got.beeps, 0);
 }
 

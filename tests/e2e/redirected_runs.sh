@@ -57,6 +57,26 @@ check missing_file '\r\nnosuch.dat\r\n' \
 check break_byte 'n\r\n1\r\n3\r\nab\003' \
   "$banner${ask_file}n\r\nEnter x,y:\r\nx(1) = 1\r\ny(1) = 3\r\nMore data (Y/n)? *Break*"
 
+# Editing bytes act as their keys: backspace, escape, Ctrl-K (Home), Ctrl-N
+# (End), Ctrl-] (Left) with overwrite, and a tab before the answer. Only the
+# finished lines reach the stream, each after its prompt.
+check editing_bytes 'y\bn\r\n1x\b5\r\n77\033\0133\0161\r\n\r\n12\035\0359\r\n\tn\r\n' \
+  "$banner${ask_file}n\r\nEnter x,y:\r\nx(1) = 15\r\ny(1) = 31\r\nMore data (Y/n)? \r\nx(2) = 92\r\ny(2) =         n\r\n\r\nRedo from start\r\n\r\nInput past end of file in module KAVLORN  at address 1E6B:0106\r\n"
+
+# A NUL is typed as the character 254, which is no part of a number.
+check nul_byte 'n\r\n1\0002\r\n' \
+  "$banner${ask_file}n\r\nEnter x,y:\r\nx(1) = 1\3762\r\n\r\nRedo from start\r\n\r\nInput past end of file in module KAVLORN  at address 1E6B:00C7\r\n"
+
+# 300 digits: fifteen groups of 16 fill 240 characters, the next three groups
+# would pass 255 and are refused with a bell each, the last 12 are placed.
+digits300=$(printf '1%.0s' {1..300})
+digits252=$(printf '1%.0s' {1..252})
+check line_of_300_bytes "n\r\n$digits300\r\n" \
+  "$banner${ask_file}n\r\nEnter x,y:\r\nx(1) = \a\a\a$digits252\r\n\r\nOverflow\r\nRedo from start\r\n\r\nInput past end of file in module KAVLORN  at address 1E6B:00C7\r\n"
+
+check last_line_without_cr 'n\r\n1\r\n3' \
+  "$banner${ask_file}n\r\nEnter x,y:\r\nx(1) = 1\r\ny(1) = \r\nInput past end of file in module KAVLORN  at address 1E6B:0106\r\n"
+
 check input_ends_inside_a_prompt 'n\r\n1' \
   "$banner${ask_file}n\r\nEnter x,y:\r\nx(1) = \r\nInput past end of file in module KAVLORN  at address 1E6B:00C7\r\n"
 
@@ -132,6 +152,35 @@ check file_type_mismatch '\r\nmismatch.dat\r\n' \
 { printf '1'; printf '\t%.0s' {1..254}; printf '5 3\r\n0 1\r\n'; } >"$work/long.dat"
 check file_long_number '\r\nlong.dat\r\n' \
   "$banner${ask_file}\r\n${ask_name}long.dat\r\nNumber of points read =  2 \r\nintercept =  1 \r\nslope =      2 \r\n"
+
+# NO87 asks for the arithmetic in software: the same output but for its
+# line, for fits that end normally and for those that end in a fault.
+check no87_keyboard_session 'n\r\n1\r\n3\r\n\r\n2\r\n5\r\nn\r\n' \
+  "x\r\n$banner${ask_file}n\r\nEnter x,y:\r\nx(1) = 1\r\ny(1) = 3\r\nMore data (Y/n)? \r\nx(2) = 2\r\ny(2) = 5\r\nMore data (Y/n)? n\r\nNumber of points read =  2 \r\nintercept =  1 \r\nslope =      2 \r\n" NO87=x
+check no87_empty_file 'y\r\nempty.dat\r\n' \
+  "x\r\n$banner${ask_file}y\r\n${ask_name}empty.dat\r\nNumber of points read =  0 \r\n\r\nOverflow in module KAVLORN  at address 1E6B:03C3\r\n" NO87=x
+check no87_equal_x 'Y\r\nequal.dat\r\n' \
+  "x\r\n$banner${ask_file}Y\r\n${ask_name}equal.dat\r\nNumber of points read =  3 \r\n\r\nDivision by zero in module KAVLORN  at address 1E6B:0400\r\n" NO87=x
+check no87_empty_value_typed_forms 'n\r\n1e39\r\n1e-40\r\n1e400\r\n3.4028235e38\r\nn\r\n' \
+  "$banner${ask_file}n\r\nEnter x,y:\r\nx(1) = 1e39\r\n\r\nOverflow\r\nRedo from start\r\n1e-40\r\ny(1) = 1e400\r\n\r\nOverflow\r\nRedo from start\r\n3.4028235e38\r\nMore data (Y/n)? n\r\nNumber of points read =  1 \r\n\r\nOverflow in module KAVLORN  at address 1E6B:0400\r\n" NO87=
+
+# Data whose sums round at every step: the output with NO87 is the output
+# without it after the NO87 line.
+awk 'BEGIN { seed = 7; for (i = 1; i <= 1000; i++) {
+  seed = (seed * 1103515245 + 12345) % 2147483648
+  printf "%.4f %.6g\r\n", (i - 500) * 0.37, 3 + 2.5 * (i - 500) * 0.37 + seed / 2147483648 - 0.5 } }' \
+  >"$work/wobbly.dat"
+printf '\r\nwobbly.dat\r\n' >"$work/in"
+(cd "$work" && env -i PATH="$PATH" "$kavlorn" <"$work/in" >"$work/hardware")
+(cd "$work" && env -i PATH="$PATH" NO87=soft "$kavlorn" <"$work/in" >"$work/software")
+if printf 'soft\r\n' | cat - "$work/hardware" | cmp -s - "$work/software" &&
+  grep -q '^slope = ' "$work/hardware"; then
+  echo "ok   no87_rounding_fit"
+else
+  echo "FAIL no87_rounding_fit"
+  diff <(od -c "$work/hardware") <(od -c "$work/software") | head -20
+  failures=$((failures + 1))
+fi
 
 # A reader that goes away must not make the program fail.
 printf '\r\nline.dat\r\n' >"$work/in"

@@ -288,6 +288,16 @@ TEST(Termination, OnTheConsoleAnErrorWaitsForOneFreshKey) {
   EXPECT_FALSE(host.console.ReadInputByte().has_value());  // the key was read
 }
 
+// Ctrl-C after typing 12 at x(1), the cursor moved back first: the break
+// stands right after the typed text.
+TEST(Termination, BreakAfterTypedTextOnTheScreen) {
+  TestHost host("n\r12\x1b[D\x1b[D\x03", ConsoleFlags{true, true});
+  host.console.keys_after_pause = "k";
+  EXPECT_EQ(RunWith(host).status, 0);
+  EXPECT_EQ(ShownRows(host, 10), BannerRowsThen({ASK_FILE + "n", "Enter x,y:", "x(1) = 12*Break*",
+                                                 "Hit any key to return to system", ""}));
+}
+
 TEST(Termination, WithARedirectedStreamNoKeyIsAwaited) {
   for (const ConsoleFlags flags : {ConsoleFlags{true, false}, ConsoleFlags{false, true}}) {
     TestHost host("\x03", flags);

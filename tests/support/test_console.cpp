@@ -27,12 +27,13 @@ TestConsole::TestConsole(std::string input, ConsoleFlags flags, ScreenSize size)
     : screen(size), input_(std::move(input)), flags_(flags) {}
 
 std::optional<unsigned char> TestConsole::ReadInputByte() {
+  shapes_at_read.push_back(screen.shape);
   if (next_ == input_.size()) return std::nullopt;
   return static_cast<unsigned char>(input_[next_++]);
 }
 
 bool TestConsole::InputWaiting(int) {
-  return next_ < input_.size();
+  return next_ < input_.size() && !idle_before.contains(next_);
 }
 
 // Every scripted byte not yet read counts as already typed. After a pause,

@@ -4,6 +4,7 @@
 // file system.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,16 @@ class TestConsole final : public conio::host::Console {
   ScreenGrid screen;
   Position start_cursor;  // where the terminal's cursor stands at start
   int pauses = 0;
+  // The cursor's shape at each read of a byte.
+  std::vector<CursorShape> shapes_at_read;
   // Bytes still unread when DiscardWaitingInput dropped them, in order.
   std::string discarded;
   // The keys typed after a pause, once the waiting input is discarded.
   std::string keys_after_pause;
+  // Input positions before which the typist stops for a while: there
+  // InputWaiting finds nothing waiting, whatever its timeout. Without them
+  // every scripted byte is already waiting, as in a paste.
+  std::set<std::size_t> idle_before;
 
  private:
   std::string input_;

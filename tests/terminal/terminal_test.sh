@@ -499,6 +499,109 @@ case_killed_at_key_wait() {
   wait_until "a row |DONE:143|" some_row_is "DONE:143"
 }
 
+# Typing and editing a value with the cursor keys, Ins, Del, Backspace and the word moves: the
+# line on the screen is the edited one, and the run goes on as the model predicts.
+case_editing_keys() {
+  start_case editing
+  wait_rows 5 "$FIRST_PROMPT"
+  wait_reading_terminal "$(kavlorn_pid)"
+  type_line n
+  wait_rows 7 "x(1) = "
+  wait_reading_terminal "$(kavlorn_pid)"
+  # 25, Left, 7: "27"; Home, Ins, 1: "127"; End, x, Backspace; Home, Del: "27"; Ctrl-Right, " 9":
+  # "27 9"; Ctrl-Left twice to the start; Del: "7 9", which reads as 79.
+  tm send-keys -t "$CASE" 2 5 Left 7 Home IC 1 End x BSpace
+  wait_rows 7 "x(1) = 127"
+  wait_cursor "shown 8 11"
+  tm send-keys -t "$CASE" Home DC C-Right Space 9 C-Left C-Left
+  wait_rows 7 "x(1) = 27 9"
+  wait_cursor "shown 8 8"
+  tm send-keys -t "$CASE" DC Enter
+  wait_rows 7 "x(1) = 7 9" "y(1) = "
+  type_when_asked $'3\r\r1\r1\rn\r'
+  predict 80 25 1 1 $'n\r25\e[D7\e[1~\e[2~1\e[4~x\x7f\e[1~\e[3~\e[1;5C 9\e[1;5D\e[1;5D\e[3~\r3\r\r1\r1\rn\r'
+  expect_normal_end_as_model
+}
+
+KEY_LINE="1       2       3       4       5       6       7       8       9       10"
+
+# Ctrl-T shows the function-key line on the bottom row without moving the cursor; it stays for
+# the next line and goes with the next Ctrl-T.
+case_function_key_line() {
+  start_case key_line
+  wait_rows 5 "$FIRST_PROMPT"
+  wait_reading_terminal "$(kavlorn_pid)"
+  tm send-keys -t "$CASE" C-t
+  wait_rows 24 "$KEY_LINE"
+  wait_cursor "shown 6 30"
+  type_line n
+  wait_rows 7 "x(1) = "
+  wait_reading_terminal "$(kavlorn_pid)"
+  row_is 24 "$KEY_LINE" || fail "the key line went with the line"
+  tm send-keys -t "$CASE" C-t
+  wait_rows 24 ""
+  wait_cursor "shown 8 8"
+  tm send-keys -t "$CASE" C-c
+  wait_rows 7 "x(1) = *Break*" "Hit any key to return to system"
+  expect_key_wait_then_end 8
+}
+
+# The pane has had a bell since its session began.
+bell_rang() { [[ $(tm display-message -p -t "$CASE" '#{window_bell_flag}') == 1 ]]; }
+
+# A paste of 300 digits at x(1): the line stops at the limit with a bell, no character before
+# the first refused group is lost, and the value is then read (too large: "Overflow").
+case_paste_past_the_limit() {
+  start_case paste
+  wait_rows 5 "$FIRST_PROMPT"
+  wait_reading_terminal "$(kavlorn_pid)"
+  type_line n
+  wait_rows 7 "x(1) = "
+  wait_reading_terminal "$(kavlorn_pid)"
+  bell_rang && fail "a bell too early"
+  local digits="" i
+  for ((i = 0; i < 30; i++)); do digits+=1234567890; done
+  printf '%s' "$digits" >"$WORK/paste"
+  tm load-buffer -b pasted "$WORK/paste"
+  tm paste-buffer -b pasted -t "$CASE"
+  wait_until "the bell" bell_rang
+  wait_reading_terminal "$(kavlorn_pid)"
+  capture
+  local line="${SCREEN[7]}${SCREEN[8]}${SCREEN[9]}${SCREEN[10]}"
+  line=${line#x(1) = }
+  local typed=${line%% *}
+  ((${#typed} >= 240 && ${#typed} <= 255)) || fail "the line holds ${#typed} characters"
+  [[ ${typed:0:240} == "${digits:0:240}" ]] || fail "characters lost before the limit"
+  row_is 11 "" || fail "the line runs past four rows"
+  tm send-keys -t "$CASE" Enter
+  wait_until "Overflow and Redo from start" some_row_is "Redo from start"
+  some_row_is "Overflow" || fail "no Overflow"
+  tm send-keys -t "$CASE" C-c
+  wait_rows 14 "*Break*" "Hit any key to return to system"
+  expect_key_wait_then_end 15
+}
+
+# Esc alone erases what was typed, on the screen too, and the cursor goes back to where the input
+# began. Then Ctrl-C after 12 at x(1): the break stands right after the typed text.
+case_break_after_typed_text() {
+  start_case break_after_text
+  wait_rows 5 "$FIRST_PROMPT"
+  wait_reading_terminal "$(kavlorn_pid)"
+  type_line n
+  wait_rows 7 "x(1) = "
+  wait_reading_terminal "$(kavlorn_pid)"
+  tm send-keys -t "$CASE" -l 9876
+  wait_rows 7 "x(1) = 9876"
+  tm send-keys -t "$CASE" Escape
+  wait_rows 7 "x(1) = "
+  wait_cursor "shown 8 8"
+  tm send-keys -t "$CASE" -l 12
+  wait_rows 7 "x(1) = 12"
+  tm send-keys -t "$CASE" Left Left C-c
+  wait_rows 7 "x(1) = 12*Break*" "Hit any key to return to system"
+  expect_key_wait_then_end 8
+}
+
 run() {
   local started
   started=$(now_ms)
@@ -516,4 +619,8 @@ run case_break_at_first_prompt
 run case_killed_at_prompt TERM 143
 run case_killed_at_prompt HUP 129
 run case_killed_at_key_wait
+run case_editing_keys
+run case_function_key_line
+run case_paste_past_the_limit
+run case_break_after_typed_text
 echo "all terminal cases passed"

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the test suite for Linux on aarch64, whose long double is not the
+# 80-bit format (so the software arithmetic is the only one), and runs every
+# test under qemu-aarch64 with the same expected bytes as on x86-64.
+# Installs Debian's cross compiler and qemu-user when they are missing and
+# fails when it cannot. Benchmarks, tools and fuzzers are not built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build/aarch64
+toolchain=$root/cmake/aarch64-linux-gnu.cmake
+jobs=$(nproc)
+
+packages=()
+command -v aarch64-linux-gnu-g++ >/dev/null || packages+=(g++-aarch64-linux-gnu)
+command -v qemu-aarch64 >/dev/null || packages+=(qemu-user)
+[[ -f /usr/src/googletest/CMakeLists.txt ]] || packages+=(googletest)
+command -v python3 >/dev/null || packages+=(python3)
+if ((${#packages[@]})); then
+  echo "installing: ${packages[*]}"
+  sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo="sudo"
+  if ! { $sudo apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${packages[@]}"; }; then
+    echo "test_aarch64.sh: could not install ${packages[*]}: the aarch64 tests did not run" >&2
+    exit 1
+  fi
+fi
+
+# -O2: at -O3, GCC 12 for aarch64 reports false -Wrestrict and
+# -Wmismatched-new-delete warnings inside the standard library in the tests.
+# No LTO (KAVLORN_STATIC off), which only slows the build; the toolchain
+# links everything statically anyway.
+settings=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
+
+# GoogleTest from Debian's source package: the system library is built for
+# the build machine only.
+gtest=$build/googletest-install
+if [[ ! -f $gtest/lib/cmake/GTest/GTestConfig.cmake ]]; then
+  echo "=== googletest for aarch64"
+  cmake -S /usr/src/googletest -B "$build/googletest" "${settings[@]}" -DBUILD_GMOCK=OFF \
+    -DCMAKE_INSTALL_PREFIX="$gtest" >/dev/null
+  cmake --build "$build/googletest" -j "$jobs"
+  cmake --install "$build/googletest" >/dev/null
+fi
+
+echo "=== aarch64 (qemu-aarch64)"
+cmake -S . -B "$build/kavlorn" "${settings[@]}" -DKAVLORN_STATIC=OFF -DKAVLORN_BENCH=OFF \
+  -DKAVLORN_TOOLS=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
+cmake --build "$build/kavlorn" -j "$jobs"
+
+# ctest starts the test executables through the emulator (the toolchain
+# names it); the scripted tests start the programs they are given directly,
+# so each aarch64 program handed to a script is replaced by a small script
+# that starts it under the emulator.
+python3 - "$build/kavlorn" <<'EOF'
+import json, os, stat, subprocess, sys
+listing = subprocess.run(["ctest", "--test-dir", sys.argv[1], "--show-only=json-v1"],
+                         check=True, capture_output=True, text=True).stdout
+programs = set()
+for test in json.loads(listing)["tests"]:
+    command = test.get("command", [])
+    if command and os.path.basename(command[0]) == "bash":
+        programs.update(a for a in command[1:] if os.path.isfile(a))
+for program in sorted(programs):
+    with open(program, "rb") as f:
+        if f.read(4) != b"\x7fELF":
+            continue
+    os.replace(program, program + ".aarch64")
+    with open(program, "w") as f:
+        f.write('#!/bin/sh\nexec qemu-aarch64 "%s.aarch64" "$@"\n' % program)
+    os.chmod(program, os.stat(program + ".aarch64").st_mode | stat.S_IXUSR)
+EOF
+ctest --test-dir "$build/kavlorn" --output-on-failure -j "$jobs"
+echo "aarch64 tests passed"
