@@ -20,6 +20,9 @@ need /usr/include/gtest/gtest.h libgtest-dev
 need /usr/include/benchmark/benchmark.h libbenchmark-dev
 need /usr/lib/x86_64-linux-gnu/libc.a libc6-dev
 need groff groff-base
+# The fuzzers of the clang build link clang's libFuzzer runtime.
+compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
+  packages+=(libclang-rt-dev)
 need dpkg-deb dpkg
 if ((${#packages[@]})); then
   echo "installing: ${packages[*]}"
