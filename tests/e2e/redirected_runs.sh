@@ -182,6 +182,35 @@ else
   failures=$((failures + 1))
 fi
 
+# Only n or N (blanks around it do not count) chooses the keyboard; the
+# input ends at the next prompt, whose address tells which one it was.
+for answer in n N '  n  '; do
+  check "first_answer_keyboard[$answer]" "$answer\r\n" \
+    "$banner${ask_file}$answer\r\nEnter x,y:\r\nx(1) = \r\nInput past end of file in module KAVLORN  at address 1E6B:00C7\r\n"
+done
+for answer in no Y y n. ''; do
+  check "first_answer_file[$answer]" "$answer\r\n" \
+    "$banner${ask_file}$answer\r\n${ask_name}\r\nInput past end of file in module KAVLORN  at address 1E6B:0191\r\n"
+done
+
+# A refused entry is asked for again on a fresh row, without the x(1) label.
+for entry in abc 1e39; do
+  message='\r\n'
+  [[ $entry == 1e39 ]] && message='\r\nOverflow\r\n'
+  check "asked_again[$entry]" "n\r\n$entry\r\n2.5\r\n1\r\nn\r\n" \
+    "$banner${ask_file}n\r\nEnter x,y:\r\nx(1) = $entry\r\n${message}Redo from start\r\n2.5\r\ny(1) = 1\r\nMore data (Y/n)? n\r\nNumber of points read =  1 \r\n\r\nOverflow in module KAVLORN  at address 1E6B:0400\r\n"
+done
+
+# The thousandth keyboard point ends the entry whatever its more answer.
+points_in='n\r\n'
+points_out="$banner${ask_file}n\r\nEnter x,y:\r\n"
+for ((i = 1; i <= 1000; i++)); do
+  points_in+="$i\r\n$((2 * i))\r\n\r\n"
+  points_out+="x($i) = $i\r\ny($i) = $((2 * i))\r\nMore data (Y/n)? \r\n"
+done
+check thousand_keyboard_points "${points_in}ignored\r\n" \
+  "${points_out}Number of points read =  1000 \r\nintercept =  0 \r\nslope =      2 \r\n"
+
 # A reader that goes away must not make the program fail.
 printf '\r\nline.dat\r\n' >"$work/in"
 (cd "$work" && "$kavlorn" <"$work/in" | head -c 10 >/dev/null)

@@ -602,6 +602,35 @@ case_break_after_typed_text() {
   expect_key_wait_then_end 8
 }
 
+# Refused entries at x(1): an empty row, the message, "Redo from start", and
+# the next try on a fresh row without the label; then Ctrl-C after typed
+# text at "More data (Y/n)? ".
+case_asked_again_then_break() {
+  start_case asked_again
+  wait_rows 5 "$FIRST_PROMPT"
+  wait_reading_terminal "$(kavlorn_pid)"
+  type_line n
+  wait_rows 6 "Enter x,y:" "x(1) = "
+  wait_reading_terminal "$(kavlorn_pid)"
+  type_line abc
+  wait_rows 7 "x(1) = abc" "" "Redo from start"
+  wait_reading_terminal "$(kavlorn_pid)"
+  type_line 1e39
+  wait_rows 10 "1e39" "" "Overflow" "Redo from start"
+  wait_reading_terminal "$(kavlorn_pid)"
+  type_line 2.5
+  wait_rows 14 "2.5" "y(1) = "
+  wait_reading_terminal "$(kavlorn_pid)"
+  type_line 3
+  wait_rows 15 "y(1) = 3" "More data (Y/n)? "
+  wait_reading_terminal "$(kavlorn_pid)"
+  tm send-keys -t "$CASE" -l ab
+  wait_rows 16 "More data (Y/n)? ab"
+  tm send-keys -t "$CASE" C-c
+  wait_rows 16 "More data (Y/n)? ab*Break*" "Hit any key to return to system"
+  expect_key_wait_then_end 17
+}
+
 run() {
   local started
   started=$(now_ms)
@@ -623,4 +652,5 @@ run case_editing_keys
 run case_function_key_line
 run case_paste_past_the_limit
 run case_break_after_typed_text
+run case_asked_again_then_break
 echo "all terminal cases passed"
