@@ -4,8 +4,9 @@
 
 namespace conio {
 
-constexpr char UpperLetter(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+template <typename Character>
+constexpr Character UpperLetter(Character c) {
+  return c >= 'a' && c <= 'z' ? static_cast<Character>(c - 'a' + 'A') : c;
 }
 
 }  // namespace conio

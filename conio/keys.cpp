@@ -116,6 +116,13 @@ std::optional<unsigned char> KeypadCharacter(unsigned char final_byte) {
   }
 }
 
+// rxvt sends an arrow with Ctrl (after ESC O) or Shift (after ESC [) as the
+// lower-case letter of the plain arrow.
+std::optional<NamedKey> RxvtArrow(unsigned char final_byte) {
+  if (final_byte < 'a' || final_byte > 'd') return std::nullopt;
+  return LetteredKey(static_cast<unsigned char>(final_byte - 'a' + 'A'));
+}
+
 std::optional<Key> NamedIfKnown(NamedKey name, std::uint8_t modifiers) {
   if (name == NamedKey::kNone) return std::nullopt;
   return Named(name, modifiers);
@@ -218,10 +225,7 @@ std::optional<Key> KeyDecoder::Finish(unsigned char final_byte) {
   const std::uint8_t modifiers = ModifierParameter(parameters_[1]);
   if (state_ == State::kSs3) {
     if (const auto character = KeypadCharacter(final_byte)) return ByteKey(*character);
-    if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt's Ctrl with an arrow
-      return NamedIfKnown(LetteredKey(static_cast<unsigned char>(final_byte - 'a' + 'A')),
-                          KEY_CTRL);
-    }
+    if (const auto arrow = RxvtArrow(final_byte)) return Named(*arrow, KEY_CTRL);
     return NamedIfKnown(LetteredKey(final_byte),
                         ModifierParameter(parameters_[parameter_count_ > 1 ? 1 : 0]));
   }
@@ -237,9 +241,7 @@ std::optional<Key> KeyDecoder::Finish(unsigned char final_byte) {
     default:
       break;
   }
-  if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt's Shift with an arrow
-    return NamedIfKnown(LetteredKey(static_cast<unsigned char>(final_byte - 'a' + 'A')), KEY_SHIFT);
-  }
+  if (const auto arrow = RxvtArrow(final_byte)) return Named(*arrow, KEY_SHIFT);
   return NamedIfKnown(LetteredKey(final_byte), modifiers);
 }
 

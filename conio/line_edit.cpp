@@ -47,8 +47,7 @@ LineEdit::Action LineEdit::ActionOf(const Key& key) const {
   if (key.name == NamedKey::kNone) {
     const unsigned char c = key.byte;
     if (alt) {
-      const bool beeps = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                         (c >= '0' && c <= '9') || c == '-' || c == '=';
+      const bool beeps = IsWordCharacter(static_cast<char>(c)) || c == '-' || c == '=';
       return beeps ? Action::kBeep : Action::kNothing;
     }
     if (c >= 32 || IsTypedControl(c)) return Action::kType;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "conio/ascii_case.h"
 #include "conio/extended.h"
 #include "conio/number_parse_powers.h"
 
@@ -53,9 +54,6 @@ bool IsNumberBlank(int c) {
 }
 bool IsDigit(int c) {
   return c >= '0' && c <= '9';
-}
-int Upper(int c) {
-  return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
 }
 
 // The characters still to be examined and the position of the next one.
@@ -135,7 +133,7 @@ void ScanMantissa(Cursor& in, DecimalText& d) {
 
 // E or D, an optional sign and digits; a letter alone gives 0.
 void ScanExponent(Cursor& in, DecimalText& d) {
-  const int letter = Upper(in.PeekPastNumberBlanks());
+  const int letter = UpperLetter(in.PeekPastNumberBlanks());
   if (letter != 'E' && letter != 'D') return;
   in.Advance();
   d.point_or_letter = true;
@@ -240,7 +238,7 @@ struct RadixText {
 int DigitValue(int c, int base) {
   int value = base;
   if (IsDigit(c)) value = c - '0';
-  if (Upper(c) >= 'A' && Upper(c) <= 'F') value = Upper(c) - 'A' + 10;
+  if (UpperLetter(c) >= 'A' && UpperLetter(c) <= 'F') value = UpperLetter(c) - 'A' + 10;
   return value < base ? value : -1;
 }
 
@@ -250,7 +248,7 @@ int DigitValue(int c, int base) {
 // number too large for its target, rather than give a value that is not the
 // value of the digits.
 RadixText ScanRadix(Cursor& in) {
-  const int letter = Upper(in.Peek());
+  const int letter = UpperLetter(in.Peek());
   const int base = letter == 'H' ? 16 : 8;
   if (letter == 'H' || letter == 'O') in.Advance();
   RadixText r;
