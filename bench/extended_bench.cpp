@@ -1,7 +1,8 @@
 // The extended arithmetic in software against the hardware: each operation
 // on the operands a fit meets (Singles and their sums and products), and a
-// whole fit of 1000 points. The argument is the arithmetic: 0 hardware,
-// 1 software; the per_op counter is the time of one operation.
+// whole fit of 1000 points. Each benchmark runs for both value types (the
+// fit: with each arithmetic selected); the per_op counter is the time of one
+// operation.
 
 #include <benchmark/benchmark.h>
 
@@ -14,17 +15,10 @@
 
 namespace {
 
-using conio::Extended;
+using conio::HardwareExtended;
+using conio::SoftwareExtended;
 
 constexpr std::size_t OPERANDS = 1024;
-
-void Select(const benchmark::State& state) {
-  conio::SelectArithmetic(state.range(0) == 0 ? conio::Arithmetic::kHardware
-                                              : conio::Arithmetic::kSoftware);
-  if (state.range(0) == 1 && conio::SelectedArithmetic() != conio::Arithmetic::kSoftware) {
-    std::abort();
-  }
-}
 
 std::vector<float> Singles() {
   std::mt19937 random(87);
@@ -36,6 +30,7 @@ std::vector<float> Singles() {
 }
 
 // Products of two Singles: the operands of the sums in a fit.
+template <typename Extended>
 std::vector<Extended> Products() {
   const std::vector<float> singles = Singles();
   std::vector<Extended> products;
@@ -46,42 +41,50 @@ std::vector<Extended> Products() {
   return products;
 }
 
-template <typename Operation>
+void CountOperations(benchmark::State& state) {
+  state.counters["per_op"] =
+      benchmark::Counter(static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+template <typename Extended, typename Operation>
 void RunOperation(benchmark::State& state, Operation operation) {
-  Select(state);
-  const std::vector<Extended> products = Products();
+  const std::vector<Extended> products = Products<Extended>();
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(operation(products[i], products[(i + 7) % OPERANDS]));
     i = (i + 1) % OPERANDS;
   }
-  state.counters["per_op"] =
-      benchmark::Counter(static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  conio::SelectArithmetic(conio::Arithmetic::kHardware);
+  CountOperations(state);
 }
 
+template <typename Extended>
 void BM_Add(benchmark::State& state) {
-  RunOperation(state, [](Extended a, Extended b) { return a + b; });
+  RunOperation<Extended>(state, [](Extended a, Extended b) { return a + b; });
 }
+template <typename Extended>
 void BM_Subtract(benchmark::State& state) {
-  RunOperation(state, [](Extended a, Extended b) { return a - b; });
+  RunOperation<Extended>(state, [](Extended a, Extended b) { return a - b; });
 }
+template <typename Extended>
 void BM_Multiply(benchmark::State& state) {
-  RunOperation(state, [](Extended a, Extended b) { return a * b; });
+  RunOperation<Extended>(state, [](Extended a, Extended b) { return a * b; });
 }
+template <typename Extended>
 void BM_Divide(benchmark::State& state) {
-  RunOperation(state, [](Extended a, Extended b) { return a / b; });
+  RunOperation<Extended>(state, [](Extended a, Extended b) { return a / b; });
 }
+template <typename Extended>
 void BM_Compare(benchmark::State& state) {
-  RunOperation(state, [](Extended a, Extended b) { return a <= b; });
+  RunOperation<Extended>(state, [](Extended a, Extended b) { return a <= b; });
 }
+template <typename Extended>
 void BM_StoreSingle(benchmark::State& state) {
-  RunOperation(state, [](Extended a, Extended) { return conio::StoreSingle(a, {0}); });
+  RunOperation<Extended>(state, [](Extended a, Extended) { return conio::StoreSingle(a, {0}); });
 }
+// One fit step: x(i) * y(i) + sxy, stored.
+template <typename Extended>
 void BM_FromSingleTimesSinglePlus(benchmark::State& state) {
-  // One fit step: x(i) * y(i) + sxy, stored.
-  Select(state);
   const std::vector<float> singles = Singles();
   std::size_t i = 0;
   float sum = 0;
@@ -94,15 +97,14 @@ void BM_FromSingleTimesSinglePlus(benchmark::State& state) {
     i = (i + 1) % OPERANDS;
     if (i == 0) sum = 0;
   }
-  state.counters["per_op"] =
-      benchmark::Counter(static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  conio::SelectArithmetic(conio::Arithmetic::kHardware);
+  CountOperations(state);
 }
 
-// The whole fit of 1000 points near y = 3 + 2.5x.
+// The whole fit of 1000 points near y = 3 + 2.5x; the argument is the
+// arithmetic selected: 0 hardware, 1 software.
 void BM_FitLine1000(benchmark::State& state) {
-  Select(state);
+  conio::SelectArithmetic(state.range(0) == 0 ? conio::Arithmetic::kHardware
+                                              : conio::Arithmetic::kSoftware);
   fit::Points x{}, y{};
   std::mt19937 random(1000);
   std::uniform_real_distribution<float> wobble(-2.0f, 2.0f);
@@ -122,11 +124,15 @@ void BM_FitLine1000(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Add)->Arg(0)->Arg(1);
-BENCHMARK(BM_Subtract)->Arg(0)->Arg(1);
-BENCHMARK(BM_Multiply)->Arg(0)->Arg(1);
-BENCHMARK(BM_Divide)->Arg(0)->Arg(1);
-BENCHMARK(BM_Compare)->Arg(0)->Arg(1);
-BENCHMARK(BM_StoreSingle)->Arg(0)->Arg(1);
-BENCHMARK(BM_FromSingleTimesSinglePlus)->Arg(0)->Arg(1);
+#define BOTH_ARITHMETICS(name)                                         \
+  BENCHMARK_TEMPLATE(name, HardwareExtended)->Name(#name "/hardware"); \
+  BENCHMARK_TEMPLATE(name, SoftwareExtended)->Name(#name "/software")
+
+BOTH_ARITHMETICS(BM_Add);
+BOTH_ARITHMETICS(BM_Subtract);
+BOTH_ARITHMETICS(BM_Multiply);
+BOTH_ARITHMETICS(BM_Divide);
+BOTH_ARITHMETICS(BM_Compare);
+BOTH_ARITHMETICS(BM_StoreSingle);
+BOTH_ARITHMETICS(BM_FromSingleTimesSinglePlus);
 BENCHMARK(BM_FitLine1000)->Arg(0)->Arg(1);

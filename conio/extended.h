@@ -5,13 +5,12 @@
 // the fault is raised where the expression is stored, in evaluation order.
 //
 // Two arithmetics give the same bits: the host's 80-bit long double where it
-// has one, and the integer arithmetic of soft_extended everywhere. The choice
-// is one process-wide setting made at start-up, before any arithmetic. Every
-// operation is inline and tests it, a branch that always goes the same way;
-// its hardware side is the bare long double operation, its software side one
-// call. A value keeps a long double for the hardware and the bits for the
-// software side, so that neither side ever reads the other's form (which
-// would cost a round trip through memory on every step).
+// has one (HardwareExtended), and the integer arithmetic of soft_extended
+// everywhere (SoftwareExtended). They are one class template over the form
+// of a value, so an expression is written once, as a template, and compiled
+// for each. The choice is one process-wide setting made at start-up;
+// InSelectedArithmetic runs a whole computation in the chosen one, so that
+// inside it every step is the bare operation of its arithmetic.
 
 #include <bit>
 #include <cmath>
@@ -19,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "conio/run_error.h"
 #include "conio/soft_extended.h"
@@ -45,9 +45,8 @@ inline constexpr bool HARDWARE_EXTENDED_EXISTS =
 
 enum class Arithmetic { kHardware, kSoftware };
 
-// Chooses the arithmetic of every later operation; values formed before do
-// not carry over. Where the hardware format does not exist, the software
-// arithmetic is used whatever is chosen.
+// Chooses the arithmetic of every later computation. Where the hardware
+// format does not exist, the software arithmetic is used whatever is chosen.
 void SelectArithmetic(Arithmetic arithmetic);
 Arithmetic SelectedArithmetic();
 
@@ -60,226 +59,222 @@ inline bool software_selected = !HARDWARE_EXTENDED_EXISTS;
 // kept within a long double of any format, though only this one is used.
 inline constexpr std::size_t HARDWARE_BYTES = sizeof(long double) < 10 ? sizeof(long double) : 10;
 
-inline bool UseSoftware() {
-  return !HARDWARE_EXTENDED_EXISTS || software_selected;
-}
-
-// The classes of a value that decide a fault, in either form.
-inline bool IsNanValue(soft::ExtendedBits x) {
-  return soft::IsNan(x);
-}
-inline bool IsNanValue(long double x) {
-  return std::isnan(x);
-}
-inline bool IsFiniteValue(soft::ExtendedBits x) {
-  return soft::IsFinite(x);
-}
-inline bool IsFiniteValue(long double x) {
-  return std::isfinite(x);
-}
-inline bool IsZeroValue(soft::ExtendedBits x) {
-  return soft::IsZero(x);
-}
-inline bool IsZeroValue(long double x) {
-  return x == 0;
-}
-
-// The fault of one step from its operands and result, as the arithmetic
-// unit would signal it. An invalid operation ranks before a division by
-// zero, so 0/0 is invalid.
-template <typename Value>
-Fault StepFault(Value left, Value right, Value result, bool is_division) {
-  if (IsNanValue(left) || IsNanValue(right)) return Fault::kInvalid;
-  if (is_division && IsZeroValue(right)) {
-    if (IsZeroValue(left)) return Fault::kInvalid;
-    return IsFiniteValue(left) ? Fault::kDivideByZero : Fault::kNone;
-  }
-  if (IsNanValue(result)) return Fault::kInvalid;
-  if (!IsFiniteValue(result) && IsFiniteValue(left) && IsFiniteValue(right)) {
-    return Fault::kOverflow;
-  }
-  return Fault::kNone;
-}
-
-inline soft::Order HardwareOrder(long double left, long double right) {
-  if (left < right) return soft::Order::kLess;
-  if (left == right) return soft::Order::kEqual;
-  return left > right ? soft::Order::kGreater : soft::Order::kUnordered;
-}
-
 }  // namespace extended_detail
 
-class Extended {
- public:
-  constexpr Extended() = default;
-
-  static Extended FromSingle(float value) { return Converted(value); }
-  static Extended FromDouble(double value) { return Converted(value); }
-  static Extended FromInt64(std::int64_t value) { return Converted(value); }
-  static Extended FromUint64(std::uint64_t value) { return Converted(value); }
-  // significand * 2^exponent2, exactly; the significand is not zero and the
-  // value lies in the normal range of the format.
-  static Extended FromSignificand(std::uint64_t significand, int exponent2) {
-    return FromBits(soft::FromSignificand(false, significand, exponent2));
+// The host's 80-bit unit: a value is a long double.
+struct HardwareForm {
+  using Raw = long double;
+  static Raw FromSingle(float value) { return value; }
+  static Raw FromDouble(double value) { return value; }
+  static Raw FromInt64(std::int64_t value) { return static_cast<Raw>(value); }
+  static Raw FromUint64(std::uint64_t value) { return static_cast<Raw>(value); }
+  static Raw FromBits(soft::ExtendedBits bits) {
+    Raw raw = 0;
+    std::memcpy(&raw, &bits, extended_detail::HARDWARE_BYTES);
+    return raw;
   }
-  // The format's bits, the same in both arithmetics (a value formed in one
-  // arithmetic holds them for that one only).
-  static Extended FromBits(soft::ExtendedBits bits) {
-    Extended e;
-    if (extended_detail::UseSoftware()) {
-      e.SetSoft(bits);
-    } else {
-      std::memcpy(&e.hard_, &bits, extended_detail::HARDWARE_BYTES);
-    }
-    return e;
-  }
-  soft::ExtendedBits bits() const {
-    if (extended_detail::UseSoftware()) return Soft();
+  static soft::ExtendedBits Bits(Raw raw) {
     soft::ExtendedBits bits;
-    std::memcpy(static_cast<void*>(&bits), &hard_, extended_detail::HARDWARE_BYTES);
+    std::memcpy(static_cast<void*>(&bits), &raw, extended_detail::HARDWARE_BYTES);
     return bits;
   }
+  static Raw Add(Raw left, Raw right) { return left + right; }
+  static Raw Subtract(Raw left, Raw right) { return left - right; }
+  static Raw Multiply(Raw left, Raw right) { return left * right; }
+  static Raw Divide(Raw left, Raw right) { return left / right; }
+  static Raw Negate(Raw value) { return -value; }
+  static bool Equal(Raw left, Raw right) { return left == right; }
+  static bool Less(Raw left, Raw right) { return left < right; }
+  static bool AtMost(Raw left, Raw right) { return left <= right; }
+  static bool IsNan(Raw value) { return std::isnan(value); }
+  static bool IsFinite(Raw value) { return std::isfinite(value); }
+  static bool IsZero(Raw value) { return value == 0; }
+  static bool IsNegative(Raw value) { return std::signbit(value); }
+  static double ToDouble(Raw value) { return static_cast<double>(value); }
+  static float ToSingle(Raw value) { return static_cast<float>(value); }
+};
 
-  friend Extended operator+(Extended left, Extended right) {
-    if (extended_detail::UseSoftware()) return left.InSoftware<Step::kAdd>(right);
-    return left.HardwareStep(right, left.hard_ + right.hard_, false);
+// The integer arithmetic: a value is the format's bits.
+struct SoftwareForm {
+  using Raw = soft::ExtendedBits;
+  static Raw FromSingle(float value) { return soft::FromSingle(value); }
+  static Raw FromDouble(double value) { return soft::FromDouble(value); }
+  static Raw FromInt64(std::int64_t value) { return soft::FromInt64(value); }
+  static Raw FromUint64(std::uint64_t value) { return soft::FromUint64(value); }
+  static Raw FromBits(soft::ExtendedBits bits) { return bits; }
+  static soft::ExtendedBits Bits(Raw raw) { return raw; }
+  static Raw Add(Raw left, Raw right) { return soft::Add(left, right); }
+  static Raw Subtract(Raw left, Raw right) { return soft::Subtract(left, right); }
+  static Raw Multiply(Raw left, Raw right) { return soft::Multiply(left, right); }
+  static Raw Divide(Raw left, Raw right) { return soft::Divide(left, right); }
+  static Raw Negate(Raw value) { return soft::Negate(value); }
+  static bool Equal(Raw left, Raw right) {
+    return soft::Compare(left, right) == soft::Order::kEqual;
   }
-  friend Extended operator-(Extended left, Extended right) {
-    if (extended_detail::UseSoftware()) return left.InSoftware<Step::kSubtract>(right);
-    return left.HardwareStep(right, left.hard_ - right.hard_, false);
+  static bool Less(Raw left, Raw right) { return soft::Compare(left, right) == soft::Order::kLess; }
+  static bool AtMost(Raw left, Raw right) {
+    const soft::Order order = soft::Compare(left, right);
+    return order == soft::Order::kLess || order == soft::Order::kEqual;
   }
-  friend Extended operator*(Extended left, Extended right) {
-    if (extended_detail::UseSoftware()) return left.InSoftware<Step::kMultiply>(right);
-    return left.HardwareStep(right, left.hard_ * right.hard_, false);
+  static bool IsNan(Raw value) { return soft::IsNan(value); }
+  static bool IsFinite(Raw value) { return soft::IsFinite(value); }
+  static bool IsZero(Raw value) { return soft::IsZero(value); }
+  static bool IsNegative(Raw value) { return soft::IsNegative(value); }
+  static double ToDouble(Raw value) { return soft::RoundToDouble(value); }
+  static float ToSingle(Raw value) { return soft::RoundToSingle(value); }
+};
+
+template <typename Form>
+class ExtendedIn {
+ public:
+  constexpr ExtendedIn() = default;
+
+  static ExtendedIn FromSingle(float value) { return ExtendedIn(Form::FromSingle(value)); }
+  static ExtendedIn FromDouble(double value) { return ExtendedIn(Form::FromDouble(value)); }
+  static ExtendedIn FromInt64(std::int64_t value) { return ExtendedIn(Form::FromInt64(value)); }
+  static ExtendedIn FromUint64(std::uint64_t value) { return ExtendedIn(Form::FromUint64(value)); }
+  // significand * 2^exponent2, exactly; the significand is not zero and the
+  // value lies in the normal range of the format.
+  static ExtendedIn FromSignificand(std::uint64_t significand, int exponent2) {
+    return FromBits(soft::FromSignificand(false, significand, exponent2));
+  }
+  // The format's bits, the same in both arithmetics.
+  static ExtendedIn FromBits(soft::ExtendedBits bits) { return ExtendedIn(Form::FromBits(bits)); }
+  soft::ExtendedBits bits() const { return Form::Bits(raw_); }
+
+  friend ExtendedIn operator+(ExtendedIn left, ExtendedIn right) {
+    return left.Step(right, Form::Add(left.raw_, right.raw_));
+  }
+  friend ExtendedIn operator-(ExtendedIn left, ExtendedIn right) {
+    return left.Step(right, Form::Subtract(left.raw_, right.raw_));
+  }
+  friend ExtendedIn operator*(ExtendedIn left, ExtendedIn right) {
+    return left.Step(right, Form::Multiply(left.raw_, right.raw_));
   }
   // x/0 is not computed: its fault is all that counts.
-  friend Extended operator/(Extended left, Extended right) {
-    if (extended_detail::UseSoftware()) return left.InSoftware<Step::kDivide>(right);
-    return left.HardwareStep(right, right.hard_ == 0 ? 0 : left.hard_ / right.hard_, true);
+  friend ExtendedIn operator/(ExtendedIn left, ExtendedIn right) {
+    const bool by_zero = Form::IsZero(right.raw_);
+    ExtendedIn e(by_zero ? Raw{} : Form::Divide(left.raw_, right.raw_));
+    const Fault before = left.fault() != Fault::kNone ? left.fault() : right.fault();
+    e.fault_ = before != Fault::kNone ? before : DivisionFault(left.raw_, right.raw_, e.raw_);
+    return e;
   }
-  Extended operator-() const {
-    Extended e = *this;
-    e.SetSoft(soft::Negate(Soft()));
-    e.hard_ = -hard_;
+  ExtendedIn operator-() const {
+    ExtendedIn e = *this;
+    e.raw_ = Form::Negate(raw_);
     return e;
   }
 
   // Ordered comparisons of the values; a NaN compares unordered.
-  friend bool operator==(Extended left, Extended right) {
-    return Order(left, right) == soft::Order::kEqual;
+  friend bool operator==(ExtendedIn left, ExtendedIn right) {
+    return Form::Equal(left.raw_, right.raw_);
   }
-  friend bool operator<(Extended left, Extended right) {
-    return Order(left, right) == soft::Order::kLess;
+  friend bool operator<(ExtendedIn left, ExtendedIn right) {
+    return Form::Less(left.raw_, right.raw_);
   }
-  friend bool operator<=(Extended left, Extended right) {
-    const soft::Order order = Order(left, right);
-    return order == soft::Order::kLess || order == soft::Order::kEqual;
+  friend bool operator<=(ExtendedIn left, ExtendedIn right) {
+    return Form::AtMost(left.raw_, right.raw_);
   }
 
-  Fault fault() const { return fault_; }
-  bool IsZero() const { return extended_detail::UseSoftware() ? soft::IsZero(Soft()) : hard_ == 0; }
-  bool IsNegative() const {
-    return extended_detail::UseSoftware() ? soft::IsNegative(Soft()) : std::signbit(hard_);
+  // The first fault met while the value was formed.
+  Fault fault() const {
+    if (fault_ != Fault::kNone) return fault_;
+    return Form::IsFinite(raw_) ? Fault::kNone : UnfiniteFault(raw_);
   }
-  bool IsNan() const {
-    return extended_detail::UseSoftware() ? soft::IsNan(Soft()) : std::isnan(hard_);
-  }
+  bool IsZero() const { return Form::IsZero(raw_); }
+  bool IsNegative() const { return Form::IsNegative(raw_); }
+  bool IsNan() const { return Form::IsNan(raw_); }
 
   // Round-to-nearest-even conversions with no fault check: infinities and
-  // denormals come out as IEEE gives them. The checked stores are below.
-  double RoundedToDouble() const {
-    return extended_detail::UseSoftware() ? SoftwareDouble(Soft()) : static_cast<double>(hard_);
-  }
-  float RoundedToSingle() const {
-    return extended_detail::UseSoftware() ? SoftwareSingle(Soft()) : static_cast<float>(hard_);
-  }
+  // denormals come out as IEEE gives them. The checked store is below.
+  double RoundedToDouble() const { return Form::ToDouble(raw_); }
+  float RoundedToSingle() const { return Form::ToSingle(raw_); }
 
  private:
-  // The value in the hardware arithmetic, and its bits in the software one
-  // (as scalars, which the compiler keeps in registers).
-  long double hard_ = 0;
-  std::uint64_t significand_ = 0;
-  std::uint16_t sign_exponent_ = 0;
-  Fault fault_ = Fault::kNone;
+  using Raw = typename Form::Raw;
+  explicit ExtendedIn(Raw raw) : raw_(raw) {}
 
-  soft::ExtendedBits Soft() const { return {significand_, sign_exponent_}; }
-  void SetSoft(soft::ExtendedBits bits) {
-    significand_ = bits.significand;
-    sign_exponent_ = bits.sign_exponent;
-  }
-
-  // The software side of each operation is out of line (in extended.cpp),
-  // so that the inline hardware side stays as small as the bare long double
-  // operation and is inlined wherever it is used.
-  enum class Step : std::uint8_t { kAdd, kSubtract, kMultiply, kDivide };
-  // They take and give the bits by value, and a step gives its own fault
-  // in what would be padding, so that all of it travels in registers.
-  struct SoftwareResult {
-    std::uint64_t significand;
-    std::uint16_t sign_exponent;
-    Fault fault;
-  };
-  template <Step STEP>
-  static SoftwareResult SoftwareStep(soft::ExtendedBits left, soft::ExtendedBits right);
-  static soft::ExtendedBits SoftwareConversion(float value);
-  static soft::ExtendedBits SoftwareConversion(double value);
-  static soft::ExtendedBits SoftwareConversion(std::int64_t value);
-  static soft::ExtendedBits SoftwareConversion(std::uint64_t value);
-  static soft::Order SoftwareOrder(soft::ExtendedBits left, soft::ExtendedBits right);
-  static double SoftwareDouble(soft::ExtendedBits value);
-  static float SoftwareSingle(soft::ExtendedBits value);
-
-  template <Step STEP>
-  Extended InSoftware(Extended right) const {
-    const SoftwareResult result = SoftwareStep<STEP>(Soft(), right.Soft());
-    Extended e;
-    e.significand_ = result.significand;
-    e.sign_exponent_ = result.sign_exponent;
-    e.fault_ = FirstFault(right, result.fault);
-    return e;
-  }
-
-  template <typename Value>
-  static Extended Converted(Value value) {
-    Extended e;
-    if (extended_detail::UseSoftware()) {
-      e.SetSoft(SoftwareConversion(value));
-    } else {
-      e.hard_ = static_cast<long double>(value);
+  // A sum, difference or product notes no fault of its own: one that faults
+  // gives a value that is not finite, and every later sum, difference or
+  // product of it stays so, to show at the store. Only a division can hide
+  // it (x/inf is 0), so a division asks its operands for their faults. The
+  // first fault noted by a division is kept, unless an earlier operand was
+  // no longer finite by then.
+  ExtendedIn Step(ExtendedIn right, Raw result) const {
+    ExtendedIn e(result);
+    if (fault_ != Fault::kNone || right.fault_ != Fault::kNone) [[unlikely]] {
+      e.fault_ = fault() != Fault::kNone ? fault() : right.fault_;
     }
     return e;
   }
+  // The fault that left a value not finite: an invalid operation gives a
+  // NaN, an overflow an infinity. (The operands of the program, Singles that
+  // every store keeps finite and the conversion's constants, are finite, so
+  // a value that is not finite is always the trace of a fault.)
+  static Fault UnfiniteFault(Raw value) {
+    return Form::IsNan(value) ? Fault::kInvalid : Fault::kOverflow;
+  }
+  // A division's own fault for operands without one. An invalid operation
+  // ranks before a division by zero, so 0/0 is invalid.
+  static Fault DivisionFault(Raw left, Raw right, Raw result) {
+    if (Form::IsZero(right)) {
+      return Form::IsZero(left) ? Fault::kInvalid : Fault::kDivideByZero;
+    }
+    return Form::IsFinite(result) ? Fault::kNone : UnfiniteFault(result);
+  }
 
-  // One step's result with the first fault of its operands, else its own.
-  Extended HardwareStep(Extended right, long double result, bool is_division) const {
-    Extended e;
-    e.hard_ = result;
-    e.fault_ =
-        FirstFault(right, extended_detail::StepFault(hard_, right.hard_, result, is_division));
-    return e;
-  }
-  Fault FirstFault(Extended right, Fault own) const {
-    if (fault_ != Fault::kNone) return fault_;
-    return right.fault_ != Fault::kNone ? right.fault_ : own;
-  }
+  template <typename F>
+  friend float StoreSingle(ExtendedIn<F> value, CodeAddress at);
 
-  static soft::Order Order(Extended left, Extended right) {
-    if (extended_detail::UseSoftware()) return SoftwareOrder(left.Soft(), right.Soft());
-    return extended_detail::HardwareOrder(left.hard_, right.hard_);
-  }
+  Raw raw_{};
+  Fault fault_ = Fault::kNone;  // the first fault a division noted
 };
 
-// The store of an expression into a Single variable: raises the expression's
-// first fault, or "Overflow" when the value rounds beyond the largest Single
-// (magnitude 2^128 - 2^103 or more: exactly those values round to an
-// infinity). Underflow is gradual and silent. Inline, like the operations,
-// so that the value need not leave the registers.
-inline float StoreSingle(Extended value, CodeAddress at) {
-  if (value.fault() != Fault::kNone) RaiseRunError(FaultError(value.fault()), at);
-  if (value.IsNan()) RaiseRunError(FaultError(Fault::kInvalid), at);
+template <typename Form>
+float StoreSingle(ExtendedIn<Form> value, CodeAddress at);
+
+using HardwareExtended = ExtendedIn<HardwareForm>;
+using SoftwareExtended = ExtendedIn<SoftwareForm>;
+
+// Runs body(std::type_identity<E>{}) with E the selected arithmetic's value
+// type and gives its result. Where the hardware format does not exist only
+// the software arithmetic is compiled in.
+template <typename Body>
+decltype(auto) InSelectedArithmetic(Body&& body) {
+  if constexpr (HARDWARE_EXTENDED_EXISTS) {
+    if (!extended_detail::software_selected) return body(std::type_identity<HardwareExtended>{});
+  }
+  return body(std::type_identity<SoftwareExtended>{});
+}
+
+// The store of an expression into a Single variable: raises the first fault
+// a division noted, or "Overflow" when the value is not finite (a fault of
+// another step) or rounds beyond the largest Single (magnitude
+// 2^128 - 2^103 or more: exactly those values round to an infinity).
+// Underflow is gradual and silent.
+template <typename Form>
+float StoreSingle(ExtendedIn<Form> value, CodeAddress at) {
+  if (value.fault_ != Fault::kNone) [[unlikely]] {
+    RaiseRunError(FaultError(value.fault_), at);
+  }
   const float single = value.RoundedToSingle();
-  if (std::isinf(single)) RaiseRunError(FaultError(Fault::kOverflow), at);
+  if (!std::isfinite(single)) [[unlikely]] {
+    RaiseRunError(FaultError(Fault::kOverflow), at);
+  }
   return single;
+}
+
+// One-step expressions of two Singles in the selected arithmetic, as the
+// counting of a loop needs them: left <= right, and left + right stored.
+inline bool SinglesAtMost(float left, float right) {
+  return InSelectedArithmetic([&]<typename E>(std::type_identity<E>) {
+    return E::FromSingle(left) <= E::FromSingle(right);
+  });
+}
+inline float StoreSingleSum(float left, float right, CodeAddress at) {
+  return InSelectedArithmetic([&]<typename E>(std::type_identity<E>) {
+    return StoreSingle(E::FromSingle(left) + E::FromSingle(right), at);
+  });
 }
 
 // The same store for a value that is already a double.
@@ -287,6 +282,16 @@ float StoreSingleFromDouble(double value, CodeAddress at);
 
 // A Single used as an array index: nearest integer, ties to even; outside
 // -32768..32767 it is an invalid operation and raises "Overflow".
-std::int16_t ToIndex(float value, CodeAddress at);
+inline std::int16_t ToIndex(float value, CodeAddress at) {
+  // -32768.5 rounds to -32768 (even); 32767.5 rounds to 32768. A NaN fails.
+  if (!(value >= -32768.5f && value < 32767.5f)) [[unlikely]] {
+    RaiseRunError(ERR_OVERFLOW, at);
+  }
+  // Adding and taking away 1.5 * 2^52 leaves a double of this size rounded
+  // to an integer, ties to even.
+  constexpr double ROUNDER = 0x1.8p52;
+  const double nearest = (static_cast<double>(value) + ROUNDER) - ROUNDER;
+  return static_cast<std::int16_t>(nearest);
+}
 
 }  // namespace conio

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <type_traits>
 
 #include "conio/ascii_case.h"
 #include "conio/extended.h"
@@ -155,19 +156,28 @@ DecimalText ScanDecimal(Cursor& in) {
   return d;
 }
 
-Extended Factor(const TenPowerParts& power) {
-  return Extended::FromSignificand(power.significand, power.exponent2);
+// significand * 2^exponent2 with the significand's top bit set.
+template <typename E>
+E Normalized(const TenPowerParts& parts) {
+  const auto biased = static_cast<std::uint16_t>(parts.exponent2 + 63 + soft::EXTENDED_BIAS);
+  return E::FromBits({parts.significand, biased});
 }
 
+// 2^1024 - 2^970: from here on an extended value rounds beyond the largest
+// double.
+constexpr TenPowerParts DOUBLE_OVERFLOW_THRESHOLD = {0xFFFFFFFFFFFFFC00, 960};
+
 // mantissa * 10^exponent10 with at most three table factors, in this order,
-// each product rounded to the 64-bit significand.
-Extended ScaleByTenPower(std::uint64_t mantissa, int exponent10) {
+// each product rounded to the 64-bit significand. The products lie well
+// inside the extended range, so no step can fault.
+template <typename E>
+E ScaleByTenPower(std::uint64_t mantissa, int exponent10) {
   const TenPowerTable& powers = exponent10 < 0 ? TEN_POWERS_DOWN : TEN_POWERS_UP;
   const int magnitude = std::abs(exponent10);
-  Extended value = Extended::FromUint64(mantissa);
-  if (magnitude % 8 != 0) value = value * Factor(powers.units[magnitude % 8 - 1]);
-  if (magnitude / 8 % 8 != 0) value = value * Factor(powers.eights[magnitude / 8 % 8 - 1]);
-  if (magnitude / 64 != 0) value = value * Factor(powers.sixty_fours[magnitude / 64 - 1]);
+  E value = E::FromUint64(mantissa);
+  if (magnitude % 8 != 0) value = value * Normalized<E>(powers.units[magnitude % 8 - 1]);
+  if (magnitude / 8 % 8 != 0) value = value * Normalized<E>(powers.eights[magnitude / 8 % 8 - 1]);
+  if (magnitude / 64 != 0) value = value * Normalized<E>(powers.sixty_fours[magnitude / 64 - 1]);
   return value;
 }
 
@@ -180,12 +190,12 @@ double DecimalValue(const DecimalText& d, CodeAddress at) {
                                     DECIMAL_EXPONENT_MIN, DECIMAL_EXPONENT_MAX);
   const std::uint64_t mantissa =
       d.mantissa * FILL_TO_EIGHTEEN_DIGITS[MAX_SIGNIFICANT_DIGITS - d.significant];
-  const Extended scaled = ScaleByTenPower(mantissa, exponent10);
-  if (Extended::FromSignificand(0xFFFFFFFFFFFFFC00, 960) <= scaled) {
-    RaiseRunError(ERR_OVERFLOW, at);
-  }
+  const double magnitude = InSelectedArithmetic([&]<typename E>(std::type_identity<E>) {
+    const E scaled = ScaleByTenPower<E>(mantissa, exponent10);
+    if (Normalized<E>(DOUBLE_OVERFLOW_THRESHOLD) <= scaled) RaiseRunError(ERR_OVERFLOW, at);
+    return scaled.RoundedToDouble();
+  });
   // The sign comes last, so a negative number too small for a double is -0.
-  const double magnitude = scaled.RoundedToDouble();
   return d.negative ? -magnitude : magnitude;
 }
 

@@ -40,10 +40,6 @@ struct Program {
   std::string file_name;
 };
 
-conio::Extended E(float value) {
-  return conio::Extended::FromSingle(value);
-}
-
 float& Element(Points& points, float i) {
   return points.at(static_cast<std::size_t>(conio::ToIndex(i, at::POINT_INDEX)));
 }
@@ -70,8 +66,8 @@ void PrintPointLabel(conio::ConsoleOut& out, std::string_view name, const std::s
 
 void ReadFromKeyboard(conio::Runtime& runtime, Program& p) {
   runtime.out.PrintString(ENTER_POINTS, ItemEnd::kLineEnd);
-  for (p.i = 1; E(p.i) <= E(MAX_POINTS);
-       p.i = conio::StoreSingle(E(p.i) + E(1), at::NEXT_KEYBOARD_POINT)) {
+  for (p.i = 1; conio::SinglesAtMost(p.i, MAX_POINTS);
+       p.i = conio::StoreSingleSum(p.i, 1, at::NEXT_KEYBOARD_POINT)) {
     p.index_text = conio::LeftTrim(conio::NumberToText(p.i));
     PrintPointLabel(runtime.out, "x(", p.index_text);
     conio::InputSingle(runtime, "", Element(p.x, p.i), at::ENTER_X);
@@ -90,8 +86,8 @@ void ReadFromKeyboard(conio::Runtime& runtime, Program& p) {
 void ReadFromFile(conio::Runtime& runtime, Program& p) {
   conio::InputString(runtime, ASK_FILE_NAME, p.file_name, at::FILE_NAME);
   runtime.channels.OpenForInput(p.file_name, DATA_CHANNEL, at::OPEN_FILE);
-  for (p.i = 1; E(p.i) <= E(MAX_POINTS);
-       p.i = conio::StoreSingle(E(p.i) + E(1), at::NEXT_FILE_POINT)) {
+  for (p.i = 1; conio::SinglesAtMost(p.i, MAX_POINTS);
+       p.i = conio::StoreSingleSum(p.i, 1, at::NEXT_FILE_POINT)) {
     if (runtime.channels.EndOfFileTest(DATA_CHANNEL, at::END_OF_FILE_TEST) != 0) break;
     auto read = runtime.channels.BeginRead(DATA_CHANNEL, at::READ_X);
     read.Number(Element(p.x, p.i), at::READ_X);
@@ -99,7 +95,7 @@ void ReadFromFile(conio::Runtime& runtime, Program& p) {
   }
   const int close_list[] = {DATA_CHANNEL};
   runtime.channels.Close(close_list, at::CLOSE_FILE);
-  p.n = conio::StoreSingle(E(p.i) + E(-1), at::COUNT_FILE_POINTS);
+  p.n = conio::StoreSingleSum(p.i, -1, at::COUNT_FILE_POINTS);
 }
 
 void PrintResult(conio::ConsoleOut& out, std::string_view label, float value) {

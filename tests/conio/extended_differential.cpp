@@ -7,7 +7,6 @@
 namespace kavlorn_test {
 namespace {
 
-using conio::Extended;
 using conio::soft::ExtendedBits;
 using Random = std::mt19937_64;
 
@@ -112,9 +111,11 @@ struct Formed {
   conio::Fault fault;
 };
 
-std::string CheckExtended(const std::function<Extended()>& compute, const std::string& what) {
-  const auto [soft, hard] = InBothArithmetics<Formed>([&] {
-    const Extended value = compute();
+// compute(std::type_identity<E>{}) gives an extended value of type E.
+template <typename Compute>
+std::string CheckExtended(const Compute& compute, const std::string& what) {
+  const auto [soft, hard] = InBothArithmetics([&](auto type) {
+    const auto value = compute(type);
     return Formed{value.bits(), value.fault()};
   });
   if (SameBits(soft.bits, hard.bits) && soft.fault == hard.fault) return {};
@@ -123,8 +124,9 @@ std::string CheckExtended(const std::function<Extended()>& compute, const std::s
          " fault " + std::to_string(static_cast<int>(hard.fault));
 }
 
-template <typename Float>
-std::string CheckIeee(const std::function<Float()>& compute, const std::string& what) {
+// compute(std::type_identity<E>{}) gives a double or a float.
+template <typename Compute>
+std::string CheckIeee(const Compute& compute, const std::string& what) {
   const auto [soft, hard] = InBothArithmetics(compute);
   if ((std::isnan(soft) && std::isnan(hard)) ||
       std::bit_cast<std::uint64_t>(double{soft}) == std::bit_cast<std::uint64_t>(double{hard})) {
@@ -137,22 +139,45 @@ std::string CheckIeee(const std::function<Float()>& compute, const std::string& 
 
 // The operands are formed in each arithmetic, as every value must be.
 std::string CheckBinary(ExtendedOperation operation, ExtendedBits a, ExtendedBits b) {
-  const auto x = [a] { return Extended::FromBits(a); };
-  const auto y = [b] { return Extended::FromBits(b); };
   const std::string what =
       Describe(a) + " " + std::string(OperationName(operation)) + " " + Describe(b);
+  const auto operands = [a, b]<typename E>(std::type_identity<E>) {
+    return std::pair(E::FromBits(a), E::FromBits(b));
+  };
   switch (operation) {
     case ExtendedOperation::kAdd:
-      return CheckExtended([&] { return x() + y(); }, what);
+      return CheckExtended(
+          [&](auto type) {
+            const auto [x, y] = operands(type);
+            return x + y;
+          },
+          what);
     case ExtendedOperation::kSubtract:
-      return CheckExtended([&] { return x() - y(); }, what);
+      return CheckExtended(
+          [&](auto type) {
+            const auto [x, y] = operands(type);
+            return x - y;
+          },
+          what);
     case ExtendedOperation::kMultiply:
-      return CheckExtended([&] { return x() * y(); }, what);
+      return CheckExtended(
+          [&](auto type) {
+            const auto [x, y] = operands(type);
+            return x * y;
+          },
+          what);
     case ExtendedOperation::kDivide:
-      return CheckExtended([&] { return x() / y(); }, what);
+      return CheckExtended(
+          [&](auto type) {
+            const auto [x, y] = operands(type);
+            return x / y;
+          },
+          what);
     default: {
-      const auto [soft, hard] = InBothArithmetics<int>(
-          [&] { return (x() == y()) | (x() < y()) << 1 | (x() <= y()) << 2 | (y() < x()) << 3; });
+      const auto [soft, hard] = InBothArithmetics([&](auto type) {
+        const auto [x, y] = operands(type);
+        return (x == y) | (x < y) << 1 | (x <= y) << 2 | (y < x) << 3;
+      });
       return soft == hard ? std::string() : what;
     }
   }
@@ -169,28 +194,36 @@ std::string_view OperationName(ExtendedOperation operation) {
 
 std::string DifferentialCase(ExtendedOperation operation, Random& random) {
   const ExtendedBits a = RandomOperand(random);
-  const auto x = [a] { return Extended::FromBits(a); };
+  const auto x = [a]<typename E>(std::type_identity<E>) { return E::FromBits(a); };
   switch (operation) {
     case ExtendedOperation::kToDouble:
-      return CheckIeee<double>([&] { return x().RoundedToDouble(); }, "toDouble " + Describe(a));
+      return CheckIeee([&](auto type) { return x(type).RoundedToDouble(); },
+                       "toDouble " + Describe(a));
     case ExtendedOperation::kToSingle:
-      return CheckIeee<float>([&] { return x().RoundedToSingle(); }, "toSingle " + Describe(a));
+      return CheckIeee([&](auto type) { return x(type).RoundedToSingle(); },
+                       "toSingle " + Describe(a));
     case ExtendedOperation::kFromSingle: {
       const auto bits = static_cast<std::uint32_t>(random());
-      return CheckExtended([&] { return Extended::FromSingle(std::bit_cast<float>(bits)); },
-                           "fromSingle " + std::to_string(bits));
+      return CheckExtended(
+          [&]<typename E>(std::type_identity<E>) {
+            return E::FromSingle(std::bit_cast<float>(bits));
+          },
+          "fromSingle " + std::to_string(bits));
     }
     case ExtendedOperation::kFromDouble: {
       const std::uint64_t bits = random() >> Uniform(random, 0, 1);
-      return CheckExtended([&] { return Extended::FromDouble(std::bit_cast<double>(bits)); },
-                           "fromDouble " + std::to_string(bits));
+      return CheckExtended(
+          [&]<typename E>(std::type_identity<E>) {
+            return E::FromDouble(std::bit_cast<double>(bits));
+          },
+          "fromDouble " + std::to_string(bits));
     }
     case ExtendedOperation::kFromInt64: {
       const std::uint64_t bits = random() >> Uniform(random, 0, 63);
       const auto value = static_cast<std::int64_t>(Uniform(random, 0, 1) == 0 ? bits : 0 - bits);
-      return CheckExtended([&] { return Extended::FromInt64(value); },
+      return CheckExtended([&]<typename E>(std::type_identity<E>) { return E::FromInt64(value); },
                            "fromInt64 " + std::to_string(value)) +
-             CheckExtended([&] { return Extended::FromUint64(bits); },
+             CheckExtended([&]<typename E>(std::type_identity<E>) { return E::FromUint64(bits); },
                            "fromUint64 " + std::to_string(bits));
     }
     default:

@@ -6,10 +6,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "conio/extended.h"
@@ -36,10 +36,19 @@ inline constexpr std::array<ExtendedOperation, 10> EXTENDED_OPERATIONS = {
     ExtendedOperation::kFromInt64,
 };
 
-// The result of compute in the software, then in the hardware arithmetic;
-// the hardware arithmetic is selected after it.
-template <typename Result>
-std::pair<Result, Result> InBothArithmetics(const std::function<Result()>& compute) {
+// compute(std::type_identity<E>{}) in the software, then in the hardware
+// arithmetic.
+template <typename Compute>
+auto InBothArithmetics(const Compute& compute) {
+  auto soft = compute(std::type_identity<conio::SoftwareExtended>{});
+  return std::pair(soft, compute(std::type_identity<conio::HardwareExtended>{}));
+}
+
+// compute() with the software arithmetic selected, then with the hardware
+// one, which stays selected after it: for whole paths that choose their
+// arithmetic themselves.
+template <typename Result, typename Compute>
+std::pair<Result, Result> UnderBothSelections(const Compute& compute) {
   conio::SelectArithmetic(conio::Arithmetic::kSoftware);
   const Result soft = compute();
   conio::SelectArithmetic(conio::Arithmetic::kHardware);
@@ -49,7 +58,6 @@ std::pair<Result, Result> InBothArithmetics(const std::function<Result()>& compu
 std::string_view OperationName(ExtendedOperation operation);
 
 // One random case: empty when both arithmetics agree, else a description.
-// Leaves the hardware arithmetic selected.
 std::string DifferentialCase(ExtendedOperation operation, std::mt19937_64& random);
 
 }  // namespace kavlorn_test

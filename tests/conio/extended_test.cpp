@@ -8,36 +8,35 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "conio/termination.h"
 #include "tests/support/test_console.h"
 
 namespace {
 
-using conio::Extended;
 using conio::Fault;
-
-Extended E(float value) {
-  return Extended::FromSingle(value);
-}
 
 constexpr conio::CodeAddress AT{0x1234};
 
 // Every case holds in the hardware and in the software arithmetic alike.
-class InBothArithmetics : public ::testing::TestWithParam<conio::Arithmetic> {
- protected:
-  void SetUp() override { conio::SelectArithmetic(GetParam()); }
-  void TearDown() override { conio::SelectArithmetic(conio::Arithmetic::kHardware); }
+template <typename Extended>
+class InBothArithmetics : public ::testing::Test {};
+
+struct ArithmeticName {
+  template <typename Extended>
+  static std::string GetName(int) {
+    return std::is_same_v<Extended, conio::HardwareExtended> ? "hardware" : "software";
+  }
 };
 
-INSTANTIATE_TEST_SUITE_P(Extended, InBothArithmetics,
-                         ::testing::Values(conio::Arithmetic::kHardware,
-                                           conio::Arithmetic::kSoftware),
-                         [](const auto& info) {
-                           return info.param == conio::Arithmetic::kHardware ? "hardware"
-                                                                             : "software";
-                         });
+using Arithmetics =
+    std::conditional_t<conio::HARDWARE_EXTENDED_EXISTS,
+                       ::testing::Types<conio::HardwareExtended, conio::SoftwareExtended>,
+                       ::testing::Types<conio::SoftwareExtended>>;
+TYPED_TEST_SUITE(InBothArithmetics, Arithmetics, ArithmeticName);
 
+template <typename Extended>
 int ErrorOfStore(Extended value) {
   try {
     conio::StoreSingle(value, AT);
@@ -48,7 +47,9 @@ int ErrorOfStore(Extended value) {
   return 0;
 }
 
-TEST_P(InBothArithmetics, DivisionsAndTheirErrors) {
+TYPED_TEST(InBothArithmetics, DivisionsAndTheirErrors) {
+  using Extended = TypeParam;
+  const auto E = [](float value) { return Extended::FromSingle(value); };
   struct Case {
     Extended value;
     Fault fault;
@@ -65,13 +66,26 @@ TEST_P(InBothArithmetics, DivisionsAndTheirErrors) {
   }
 }
 
-TEST_P(InBothArithmetics, TheFirstFaultOfAnExpressionWins) {
+TYPED_TEST(InBothArithmetics, TheFirstFaultOfAnExpressionWins) {
+  using Extended = TypeParam;
+  const auto E = [](float value) { return Extended::FromSingle(value); };
   EXPECT_EQ(((E(1) / E(0)) - (E(0) / E(0))).fault(), Fault::kDivideByZero);
   EXPECT_EQ(((E(0) / E(0)) + (E(1) / E(0))).fault(), Fault::kInvalid);
   EXPECT_EQ((E(3) * (E(1) / E(0))).fault(), Fault::kDivideByZero);
+  // An overflow of a product comes before a later division by zero, and a
+  // division does not hide it, though x/inf is 0.
+  const Extended largest = Extended::FromBits({~std::uint64_t{0}, 0x7FFE});
+  EXPECT_EQ(((largest * E(2)) + (E(1) / E(0))).fault(), Fault::kOverflow);
+  EXPECT_EQ(((E(1) / E(0)) + (largest * E(2))).fault(), Fault::kDivideByZero);
+  EXPECT_EQ((E(1) / (largest * E(2))).fault(), Fault::kOverflow);
+  EXPECT_EQ(ErrorOfStore(E(1) / (largest * E(2))), conio::ERR_OVERFLOW);
+  EXPECT_EQ(ErrorOfStore((largest * E(2) - largest * E(2)) / E(0)), conio::ERR_OVERFLOW);
+  EXPECT_EQ(ErrorOfStore(largest * E(2) * E(0)), conio::ERR_OVERFLOW);
 }
 
-TEST_P(InBothArithmetics, IntermediatesKeepSixtyFourBits) {
+TYPED_TEST(InBothArithmetics, IntermediatesKeepSixtyFourBits) {
+  using Extended = TypeParam;
+  const auto E = [](float value) { return Extended::FromSingle(value); };
   // Lost in Single arithmetic, kept in the extended intermediate.
   EXPECT_EQ(conio::StoreSingle(E(16777216.0f) + E(1) - E(16777216.0f), AT), 1.0f);
   // (1 + 2^-23)^2 - (1 + 2^-22) is 2^-46 exactly: one rounding at the store.
@@ -79,7 +93,9 @@ TEST_P(InBothArithmetics, IntermediatesKeepSixtyFourBits) {
   EXPECT_EQ(conio::StoreSingle(E(x) * E(x) - E(1.0f + 0x1p-22f), AT), 0x1p-46f);
 }
 
-TEST_P(InBothArithmetics, SingleRangeAndGradualUnderflow) {
+TYPED_TEST(InBothArithmetics, SingleRangeAndGradualUnderflow) {
+  using Extended = TypeParam;
+  const auto E = [](float value) { return Extended::FromSingle(value); };
   const float largest = std::numeric_limits<float>::max();
   EXPECT_EQ(conio::StoreSingle(E(largest), AT), largest);
   // Just under the halfway point above the largest Single still rounds to it.
@@ -91,7 +107,7 @@ TEST_P(InBothArithmetics, SingleRangeAndGradualUnderflow) {
   EXPECT_EQ(conio::StoreSingle(E(0x1p-100f) * E(0x1p-60f), AT), 0.0f);
 }
 
-TEST_P(InBothArithmetics, ADoubleReachesTheSingleRangeTheSameWay) {
+TEST(SingleStore, ADoubleReachesTheSingleRangeTheSameWay) {
   const struct {
     double value;
     float single;
@@ -117,13 +133,16 @@ TEST_P(InBothArithmetics, ADoubleReachesTheSingleRangeTheSameWay) {
   }
 }
 
-TEST_P(InBothArithmetics, IndexNearestWithTiesToEvenAndTheIntegerRange) {
+TEST(SingleIndex, NearestWithTiesToEvenAndTheIntegerRange) {
   struct Case {
     float value;
     int index;  // -1: "Overflow"
   } cases[] = {
-      {1.0f, 1},           {1.5f, 2},         {2.5f, 2},      {1000.4f, 1000},
-      {-32768.0f, -32768}, {32767.0f, 32767}, {32767.5f, -1}, {-32769.0f, -1},
+      {1.0f, 1},          {1.5f, 2},           {2.5f, 2},
+      {3.5f, 4},          {0.5f, 0},           {-0.5f, 0},
+      {1000.4f, 1000},    {-32768.0f, -32768}, {-32768.5f, -32768},
+      {-32768.51f, -1},   {-32769.0f, -1},     {32767.0f, 32767},
+      {32767.49f, 32767}, {32767.5f, -1},      {std::numeric_limits<float>::quiet_NaN(), -1},
   };
   for (const Case& c : cases) {
     if (c.index == -1) {
@@ -134,7 +153,9 @@ TEST_P(InBothArithmetics, IndexNearestWithTiesToEvenAndTheIntegerRange) {
   }
 }
 
-TEST_P(InBothArithmetics, FromSignificandKeepsEverySignificandBit) {
+TYPED_TEST(InBothArithmetics, FromSignificandKeepsEverySignificandBit) {
+  using Extended = TypeParam;
+  const auto E = [](float value) { return Extended::FromSingle(value); };
   const auto parts = [](std::uint64_t significand, int exponent2) {
     return Extended::FromSignificand(significand, exponent2);
   };

@@ -235,7 +235,7 @@ TEST(SoftExtendedPaths, NumberTextGivesTheSameSinglesAndErrors) {
   std::mt19937_64 random(1221);
   for (int i = 0; i < 40000; ++i) {
     const std::string text = RandomNumberText(random);
-    const auto [soft, hard] = kavlorn_test::InBothArithmetics<PathOutcome>([&] {
+    const auto [soft, hard] = kavlorn_test::UnderBothSelections<PathOutcome>([&] {
       return Outcome([&](PathOutcome& outcome) {
         const conio::NumberField field =
             conio::ConvertNumberField(text, 0, conio::NumberKind::kSingle, AT);
@@ -274,7 +274,7 @@ TEST(SoftExtendedPaths, FitsGiveTheSameLinesAndErrors) {
       y[static_cast<std::size_t>(i)] = RandomCoordinate(random, family);
     }
     const float n = static_cast<float>(count);
-    const auto [soft, hard] = kavlorn_test::InBothArithmetics<PathOutcome>([&] {
+    const auto [soft, hard] = kavlorn_test::UnderBothSelections<PathOutcome>([&] {
       return Outcome([&](PathOutcome& outcome) {
         float a = 0, b = 0;
         fit::FitLine(x, y, n, a, b);
