@@ -3,6 +3,7 @@
 // time, the Ctrl-Z end of a disk file, put-back, and the more-data flag.
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "conio/host/host.h"
@@ -36,6 +37,13 @@ class ChannelBytes {
   }
   // Steps back over the byte just taken, which the next Take gives again.
   void PutBack() { --position_; }
+  // The bytes in the buffer that the next Takes give, for a caller that
+  // takes a run of them at once with Skip. A Ctrl-Z among them may end the
+  // data: it is left to Take.
+  std::span<const unsigned char> Waiting() const {
+    return std::span(buffer_).subspan(position_, count_ - position_);
+  }
+  void Skip(std::size_t count) { position_ += count; }
 
   int handle() const { return handle_; }
 

@@ -140,8 +140,12 @@ Channels::ReadStatement Channels::BeginRead(int channel, CodeAddress at) {
 }
 
 void Channels::ReadStatement::Number(float& target, CodeAddress at) {
-  const std::string field = TakeNumberField(channel_.bytes, channel_.after_cr(), at);
-  target = static_cast<float>(ConvertNumberField(field, 0, NumberKind::kSingle, at).value);
+  if (const auto plain = TakePlainNumberField(channel_.bytes, channel_.after_cr(), at)) {
+    target = static_cast<float>(DecimalTarget(*plain, NumberKind::kSingle, at));
+    return;
+  }
+  const FieldText field = TakeNumberField(channel_.bytes, channel_.after_cr(), at);
+  target = static_cast<float>(ConvertNumberField(field.view(), 0, NumberKind::kSingle, at).value);
 }
 
 // The number is free again even when the host refuses the close.

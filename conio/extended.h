@@ -12,6 +12,7 @@
 // InSelectedArithmetic runs a whole computation in the chosen one, so that
 // inside it every step is the bare operation of its arithmetic.
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -64,14 +65,26 @@ inline constexpr std::size_t HARDWARE_BYTES = sizeof(long double) < 10 ? sizeof(
 // The host's 80-bit unit: a value is a long double.
 struct HardwareForm {
   using Raw = long double;
+  // The bytes of an 80-bit long double that fills sixteen.
+  struct Image {
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+    std::array<std::uint16_t, 3> padding;
+  };
   static Raw FromSingle(float value) { return value; }
   static Raw FromDouble(double value) { return value; }
   static Raw FromInt64(std::int64_t value) { return static_cast<Raw>(value); }
   static Raw FromUint64(std::uint64_t value) { return static_cast<Raw>(value); }
-  static Raw FromBits(soft::ExtendedBits bits) {
-    Raw raw = 0;
-    std::memcpy(&raw, &bits, extended_detail::HARDWARE_BYTES);
-    return raw;
+  // Also while the program is compiled, so that constant tables are long
+  // doubles ready to load.
+  static constexpr Raw FromBits(soft::ExtendedBits bits) {
+    if constexpr (sizeof(Image) == sizeof(Raw)) {
+      return std::bit_cast<Raw>(Image{bits.significand, bits.sign_exponent, {}});
+    } else {
+      Raw raw = 0;
+      std::memcpy(&raw, &bits, extended_detail::HARDWARE_BYTES);
+      return raw;
+    }
   }
   static soft::ExtendedBits Bits(Raw raw) {
     soft::ExtendedBits bits;
@@ -101,7 +114,7 @@ struct SoftwareForm {
   static Raw FromDouble(double value) { return soft::FromDouble(value); }
   static Raw FromInt64(std::int64_t value) { return soft::FromInt64(value); }
   static Raw FromUint64(std::uint64_t value) { return soft::FromUint64(value); }
-  static Raw FromBits(soft::ExtendedBits bits) { return bits; }
+  static constexpr Raw FromBits(soft::ExtendedBits bits) { return bits; }
   static soft::ExtendedBits Bits(Raw raw) { return raw; }
   static Raw Add(Raw left, Raw right) { return soft::Add(left, right); }
   static Raw Subtract(Raw left, Raw right) { return soft::Subtract(left, right); }
@@ -139,7 +152,9 @@ class ExtendedIn {
     return FromBits(soft::FromSignificand(false, significand, exponent2));
   }
   // The format's bits, the same in both arithmetics.
-  static ExtendedIn FromBits(soft::ExtendedBits bits) { return ExtendedIn(Form::FromBits(bits)); }
+  static constexpr ExtendedIn FromBits(soft::ExtendedBits bits) {
+    return ExtendedIn(Form::FromBits(bits));
+  }
   soft::ExtendedBits bits() const { return Form::Bits(raw_); }
 
   friend ExtendedIn operator+(ExtendedIn left, ExtendedIn right) {
@@ -192,7 +207,7 @@ class ExtendedIn {
 
  private:
   using Raw = typename Form::Raw;
-  explicit ExtendedIn(Raw raw) : raw_(raw) {}
+  constexpr explicit ExtendedIn(Raw raw) : raw_(raw) {}
 
   // A sum, difference or product notes no fault of its own: one that faults
   // gives a value that is not finite, and every later sum, difference or

@@ -1,5 +1,9 @@
 #include "conio/field_reader.h"
 
+#include <array>
+#include <span>
+#include <string_view>
+
 namespace conio {
 namespace {
 
@@ -8,6 +12,7 @@ constexpr int COMMA = 0x2C;
 constexpr int CR = 0x0D;
 constexpr int LF = 0x0A;
 constexpr int NUL = 0x00;
+constexpr int CTRL_Z = 0x1A;
 
 // The first byte that is not a blank (only 0x20: a tab is not skipped).
 int SkipBlanks(ChannelBytes& bytes, CodeAddress at) {
@@ -23,36 +28,31 @@ void EndLine(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
   if (next != LF && next != END_OF_DATA) bytes.PutBack();
 }
 
-// The field's bytes gathered a run at a time, so that the text grows by one
-// append per run rather than by a call per byte.
-class FieldText {
- public:
-  explicit FieldText(std::string& text) : text_(text) {}
-  ~FieldText() { Flush(); }
-  FieldText(const FieldText&) = delete;
-  FieldText& operator=(const FieldText&) = delete;
+// The bytes with a meaning of their own in a field. Ctrl-Z is among them
+// because it may end the data.
+constexpr std::array<bool, 256> FIELD_RULE_BYTES = [] {
+  std::array<bool, 256> rule{};
+  for (const int byte : {BLANK, COMMA, CR, LF, NUL, CTRL_Z})
+    rule[static_cast<std::size_t>(byte)] = true;
+  return rule;
+}();
 
-  void Add(int byte) {
-    run_[length_++] = static_cast<char>(byte);
-    if (length_ == sizeof run_) Flush();
-  }
-
- private:
-  void Flush() {
-    text_.append(run_, length_);
-    length_ = 0;
-  }
-
-  std::string& text_;
-  char run_[32];
-  std::size_t length_ = 0;
-};
+// Takes the bytes of the field up to the next one with a meaning of its own
+// that are already in the buffer, adding them to the text at once. True
+// when there were any.
+bool TakeOrdinaryRun(ChannelBytes& bytes, FieldText& text) {
+  const std::span<const unsigned char> waiting = bytes.Waiting();
+  std::size_t length = 0;
+  for (; length < waiting.size() && !FIELD_RULE_BYTES[waiting[length]]; ++length)
+    text.Add(waiting[length]);
+  bytes.Skip(length);
+  return length != 0;
+}
 
 // Collects the field that begins with byte. True when a blank or the end of
 // the data ended it, after which the separators that follow are taken.
-bool CollectField(ChannelBytes& bytes, int byte, AfterCr after_cr, std::string& text,
+bool CollectField(ChannelBytes& bytes, int byte, AfterCr after_cr, FieldText& text,
                   CodeAddress at) {
-  FieldText field(text);
   bool after_line_feed = false;
   for (;; byte = bytes.Take(at)) {
     if (byte == END_OF_DATA || byte == BLANK) return true;
@@ -70,8 +70,9 @@ bool CollectField(ChannelBytes& bytes, int byte, AfterCr after_cr, std::string& 
       continue;
     }
     // An LF does not end a numeric field: it is part of the text.
+    text.Add(static_cast<unsigned char>(byte));
     after_line_feed = byte == LF;
-    field.Add(byte);
+    if (TakeOrdinaryRun(bytes, text)) after_line_feed = false;
   }
 }
 
@@ -88,14 +89,37 @@ void TakeSeparators(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
 
 }  // namespace
 
-std::string TakeNumberField(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
+void FieldText::AddToLong(unsigned char byte) {
+  if (length_ == SHORT_LENGTH) long_.assign(short_.data(), SHORT_LENGTH);
+  long_.push_back(static_cast<char>(byte));
+}
+
+FieldText TakeNumberField(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
   // Among the blanks before a field a NUL is an ordinary byte: it begins
   // the field (and is then dropped), so "1 <NUL> 2" has an empty field.
   const int first = SkipBlanks(bytes, at);
   if (first == END_OF_DATA) RaiseRunError(ERR_INPUT_PAST_END, at);
-  std::string field;
+  FieldText field;
   if (CollectField(bytes, first, after_cr, field, at)) TakeSeparators(bytes, after_cr, at);
   return field;
+}
+
+std::optional<DecimalText> TakePlainNumberField(ChannelBytes& bytes, AfterCr after_cr,
+                                                CodeAddress at) {
+  const std::span<const unsigned char> waiting = bytes.Waiting();
+  std::size_t start = 0;
+  while (start < waiting.size() && waiting[start] == BLANK)
+    ++start;
+  const std::string_view rest(reinterpret_cast<const char*>(waiting.data()) + start,
+                              waiting.size() - start);
+  const std::optional<PlainDecimal> plain = ScanPlainDecimal(rest);
+  if (!plain || plain->length == rest.size()) return std::nullopt;
+  const int end = static_cast<unsigned char>(rest[plain->length]);
+  if (end != BLANK && end != COMMA && end != CR) return std::nullopt;
+  bytes.Skip(start + plain->length + 1);
+  if (end == BLANK) TakeSeparators(bytes, after_cr, at);
+  if (end == CR) EndLine(bytes, after_cr, at);
+  return plain->number;
 }
 
 }  // namespace conio

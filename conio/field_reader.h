@@ -1,9 +1,14 @@
 #pragma once
 // Cutting the bytes of a channel into the fields of numeric targets.
 
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "conio/channel_bytes.h"
+#include "conio/number_parse.h"
 #include "conio/run_error.h"
 
 namespace conio {
@@ -14,11 +19,42 @@ enum class AfterCr {
   kLeaveLineFeed,  // a named device: the next byte is left alone
 };
 
+// The text of one field, kept in place while it is short.
+class FieldText {
+ public:
+  void Add(unsigned char byte) {
+    if (length_ < SHORT_LENGTH) [[likely]] {
+      short_[length_] = static_cast<char>(byte);
+    } else {
+      AddToLong(byte);
+    }
+    ++length_;
+  }
+  std::string_view view() const {
+    return length_ <= SHORT_LENGTH ? std::string_view(short_.data(), length_) : long_;
+  }
+
+ private:
+  static constexpr std::size_t SHORT_LENGTH = 48;
+  void AddToLong(unsigned char byte);
+
+  std::array<char, SHORT_LENGTH> short_;
+  std::size_t length_ = 0;
+  std::string long_;  // the whole text once it is longer than the short array
+};
+
 // The text of the next field for a numeric target, with the separators
 // after it taken. Raises "Input past end of file" when the data ends before
 // any byte of a field; nothing is taken from beyond the field's line end.
 // A field has no length limit of its own: a number longer than 255
 // characters is collected whole, and the conversion decides what counts.
-std::string TakeNumberField(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at);
+FieldText TakeNumberField(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at);
+
+// The usual field, a plain decimal number that the buffer holds whole with
+// the blank, comma or CR that ends it, scanned in place: the number, with
+// the field and its separators taken as TakeNumberField takes them. Empty,
+// with nothing taken, for every other field.
+std::optional<DecimalText> TakePlainNumberField(ChannelBytes& bytes, AfterCr after_cr,
+                                                CodeAddress at);
 
 }  // namespace conio

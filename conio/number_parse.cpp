@@ -30,8 +30,8 @@ constexpr int EXPONENT_MAGNITUDE_MAX = 32767;
 // rounds to zero at its bottom, so the limits change no result.
 constexpr int DECIMAL_EXPONENT_MIN = -346;
 constexpr int DECIMAL_EXPONENT_MAX = 314;
-// The digits read as an integer stop growing here: past the 32-bit range
-// whatever the sign.
+// The digits read as an integer are taken no larger than this: past the
+// 32-bit range whatever the sign.
 constexpr std::int64_t INTEGER_READING_CAP = (std::int64_t{1} << 31) + 1;
 
 // 10^n for n = 0 .. 17: fills a mantissa of fewer digits up to eighteen.
@@ -86,29 +86,22 @@ bool TakeSign(Cursor& in, int c) {
   return c == '-';
 }
 
-// What the scan of a decimal number found.
-struct DecimalText {
-  bool negative = false;
-  std::uint64_t mantissa = 0;    // the significant digits taken, at most eighteen
-  int significant = 0;           // how many digits mantissa holds
-  int point = 0;                 // digits before the point minus leading zeros after it
-  int exponent = 0;              // the exponent's value, capped in magnitude
-  bool any_digit = false;        // a digit of the mantissa, zeros included
-  bool point_or_letter = false;  // a decimal point or an exponent letter
-  std::int64_t integer = 0;      // the mantissa digits as an integer, capped
-};
-
-void TakeMantissaDigit(int digit, bool after_point, DecimalText& d) {
+// The digits from the cursor on up to the first other character, blanks
+// included, which end the run.
+void TakeDigitRun(Cursor& in, bool after_point, DecimalText& d) {
   d.any_digit = true;
-  d.integer = std::min(d.integer * 10 + digit, INTEGER_READING_CAP);
-  if (d.significant == 0 && digit == 0) {  // a leading zero
-    if (after_point) --d.point;
-    return;
-  }
-  if (!after_point) ++d.point;  // counts even past the eighteenth digit
-  if (d.significant < MAX_SIGNIFICANT_DIGITS) {
-    d.mantissa = d.mantissa * 10 + static_cast<std::uint64_t>(digit);
-    ++d.significant;
+  for (; in.pos < in.text.size(); ++in.pos) {
+    const unsigned digit = static_cast<unsigned char>(in.text[in.pos]) - unsigned{'0'};
+    if (digit > 9) return;
+    if (d.significant == 0 && digit == 0) {  // a leading zero
+      if (after_point) --d.point;
+      continue;
+    }
+    if (!after_point) ++d.point;  // counts even past the eighteenth digit
+    if (d.significant < MAX_SIGNIFICANT_DIGITS) {
+      d.mantissa = d.mantissa * 10 + digit;
+      ++d.significant;
+    }
   }
 }
 
@@ -120,8 +113,10 @@ void ScanMantissa(Cursor& in, DecimalText& d) {
   bool after_point = false;
   for (int c = in.PeekPastNumberBlanks();; c = in.PeekPastNumberBlanks()) {
     if (IsDigit(c)) {
-      TakeMantissaDigit(c - '0', after_point, d);
-    } else if (c == '.' && !after_point) {
+      TakeDigitRun(in, after_point, d);
+      continue;
+    }
+    if (c == '.' && !after_point) {
       after_point = true;
       d.point_or_letter = true;
     } else {
@@ -158,26 +153,53 @@ DecimalText ScanDecimal(Cursor& in) {
 
 // significand * 2^exponent2 with the significand's top bit set.
 template <typename E>
-E Normalized(const TenPowerParts& parts) {
+constexpr E Normalized(const TenPowerParts& parts) {
   const auto biased = static_cast<std::uint16_t>(parts.exponent2 + 63 + soft::EXTENDED_BIAS);
   return E::FromBits({parts.significand, biased});
 }
 
+template <typename E, std::size_t N>
+constexpr std::array<E, N> NormalizedAll(const std::array<TenPowerParts, N>& parts) {
+  std::array<E, N> values{};
+  for (std::size_t i = 0; i < N; ++i)
+    values[i] = Normalized<E>(parts[i]);
+  return values;
+}
+
+// A table of powers of ten as values of E, formed when the program is
+// compiled.
+template <typename E>
+struct TenPowerFactors {
+  explicit constexpr TenPowerFactors(const TenPowerTable& table)
+      : units(NormalizedAll<E>(table.units)),
+        eights(NormalizedAll<E>(table.eights)),
+        sixty_fours(NormalizedAll<E>(table.sixty_fours)) {}
+  std::array<E, 7> units;
+  std::array<E, 7> eights;
+  std::array<E, 5> sixty_fours;
+};
+template <typename E>
+constexpr TenPowerFactors<E> TEN_FACTORS_UP(TEN_POWERS_UP);
+template <typename E>
+constexpr TenPowerFactors<E> TEN_FACTORS_DOWN(TEN_POWERS_DOWN);
+
 // 2^1024 - 2^970: from here on an extended value rounds beyond the largest
 // double.
-constexpr TenPowerParts DOUBLE_OVERFLOW_THRESHOLD = {0xFFFFFFFFFFFFFC00, 960};
+template <typename E>
+constexpr E DOUBLE_OVERFLOW_THRESHOLD = Normalized<E>({0xFFFFFFFFFFFFFC00, 960});
 
 // mantissa * 10^exponent10 with at most three table factors, in this order,
 // each product rounded to the 64-bit significand. The products lie well
-// inside the extended range, so no step can fault.
+// inside the extended range, so no step can fault. The mantissa has at most
+// eighteen digits, below 2^63.
 template <typename E>
 E ScaleByTenPower(std::uint64_t mantissa, int exponent10) {
-  const TenPowerTable& powers = exponent10 < 0 ? TEN_POWERS_DOWN : TEN_POWERS_UP;
+  const TenPowerFactors<E>& powers = exponent10 < 0 ? TEN_FACTORS_DOWN<E> : TEN_FACTORS_UP<E>;
   const int magnitude = std::abs(exponent10);
-  E value = E::FromUint64(mantissa);
-  if (magnitude % 8 != 0) value = value * Normalized<E>(powers.units[magnitude % 8 - 1]);
-  if (magnitude / 8 % 8 != 0) value = value * Normalized<E>(powers.eights[magnitude / 8 % 8 - 1]);
-  if (magnitude / 64 != 0) value = value * Normalized<E>(powers.sixty_fours[magnitude / 64 - 1]);
+  E value = E::FromInt64(static_cast<std::int64_t>(mantissa));
+  if (magnitude % 8 != 0) value = value * powers.units[magnitude % 8 - 1];
+  if (magnitude / 8 % 8 != 0) value = value * powers.eights[magnitude / 8 % 8 - 1];
+  if (magnitude / 64 != 0) value = value * powers.sixty_fours[magnitude / 64 - 1];
   return value;
 }
 
@@ -192,7 +214,7 @@ double DecimalValue(const DecimalText& d, CodeAddress at) {
       d.mantissa * FILL_TO_EIGHTEEN_DIGITS[MAX_SIGNIFICANT_DIGITS - d.significant];
   const double magnitude = InSelectedArithmetic([&]<typename E>(std::type_identity<E>) {
     const E scaled = ScaleByTenPower<E>(mantissa, exponent10);
-    if (Normalized<E>(DOUBLE_OVERFLOW_THRESHOLD) <= scaled) RaiseRunError(ERR_OVERFLOW, at);
+    if (DOUBLE_OVERFLOW_THRESHOLD<E> <= scaled) RaiseRunError(ERR_OVERFLOW, at);
     return scaled.RoundedToDouble();
   });
   // The sign comes last, so a negative number too small for a double is -0.
@@ -200,12 +222,17 @@ double DecimalValue(const DecimalText& d, CodeAddress at) {
 }
 
 // The same text read as a signed 32-bit integer: present for digits with no
-// point and no exponent letter whose value is in range.
+// point and no exponent letter whose value is in range. Without a point
+// every digit from the first nonzero one counts in point, so the mantissa
+// holds them all unless there are more than eighteen.
 std::optional<std::int64_t> IntegerReading(const DecimalText& d) {
-  const std::int64_t value = d.negative ? -d.integer : d.integer;
-  if (!d.any_digit || d.point_or_letter || value < INT32_MIN || value > INT32_MAX) {
-    return std::nullopt;
-  }
+  if (!d.any_digit || d.point_or_letter) return std::nullopt;
+  const std::int64_t magnitude =
+      d.point > MAX_SIGNIFICANT_DIGITS
+          ? INTEGER_READING_CAP
+          : std::min(static_cast<std::int64_t>(d.mantissa), INTEGER_READING_CAP);
+  const std::int64_t value = d.negative ? -magnitude : magnitude;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
   return value;
 }
 
@@ -216,15 +243,18 @@ struct SuffixIntegers {
 };
 
 // "!" and "#" are consumed without effect; "%" and "&" are consumed and
-// require an integer of 16 or 32 bits; anything else is left alone.
-void TakeSuffix(Cursor& in, int c, const SuffixIntegers& integers, CodeAddress at) {
+// require an integer of 16 or 32 bits, which integers() gives only then;
+// anything else is left alone.
+template <typename Integers>
+void TakeSuffix(Cursor& in, int c, const Integers& integers, CodeAddress at) {
   if (c == '!' || c == '#') {
     in.Advance();
     return;
   }
   if (c != '%' && c != '&') return;
   in.Advance();
-  const std::optional<std::int64_t>& integer = c == '%' ? integers.short_form : integers.long_form;
+  const SuffixIntegers forms = integers();
+  const std::optional<std::int64_t>& integer = c == '%' ? forms.short_form : forms.long_form;
   const std::int64_t limit = c == '%' ? std::int64_t{1} << 15 : std::int64_t{1} << 31;
   if (!integer || *integer < -limit || *integer >= limit) RaiseRunError(ERR_TYPE_MISMATCH, at);
 }
@@ -232,8 +262,13 @@ void TakeSuffix(Cursor& in, int c, const SuffixIntegers& integers, CodeAddress a
 double ConvertDecimal(Cursor& in, CodeAddress at) {
   const DecimalText number = ScanDecimal(in);
   const double value = DecimalValue(number, at);
-  const std::optional<std::int64_t> integer = IntegerReading(number);
-  TakeSuffix(in, in.PeekPastNumberBlanks(), {integer, integer}, at);
+  TakeSuffix(
+      in, in.PeekPastNumberBlanks(),
+      [&] {
+        const std::optional<std::int64_t> integer = IntegerReading(number);
+        return SuffixIntegers{integer, integer};
+      },
+      at);
   return value;
 }
 
@@ -293,7 +328,12 @@ double ConvertRadix(Cursor& in, CodeAddress at) {
   if (number.past_32_bits) RaiseRunError(ERR_OVERFLOW, at);
   const std::int32_t value = RadixValue(number, in.Peek() == '&');
   const std::int64_t digits = number.digits;
-  TakeSuffix(in, in.Peek(), {value, number.negative ? -digits : digits}, at);
+  TakeSuffix(
+      in, in.Peek(),
+      [&] {
+        return SuffixIntegers{value, number.negative ? -digits : digits};
+      },
+      at);
   return value;
 }
 
@@ -317,6 +357,29 @@ double ToTarget(double value, NumberKind kind, CodeAddress at) {
 }
 
 }  // namespace
+
+std::optional<PlainDecimal> ScanPlainDecimal(std::string_view text) {
+  Cursor in{text.substr(0, EXAMINED_MAX + 1), 0};
+  DecimalText d;
+  d.negative = TakeSign(in, in.Peek());
+  bool after_point = false;
+  for (int c = in.Peek();; c = in.Peek()) {
+    if (IsDigit(c)) {
+      TakeDigitRun(in, after_point, d);
+      continue;
+    }
+    if (c != '.' || after_point) break;
+    after_point = true;
+    d.point_or_letter = true;
+    in.Advance();
+  }
+  if (!d.any_digit || in.pos > EXAMINED_MAX) return std::nullopt;
+  return PlainDecimal{d, in.pos};
+}
+
+double DecimalTarget(const DecimalText& number, NumberKind kind, CodeAddress at) {
+  return ToTarget(DecimalValue(number, at), kind, at);
+}
 
 NumberField ConvertNumberField(std::string_view text, std::size_t start, NumberKind kind,
                                CodeAddress at) {

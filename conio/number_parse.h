@@ -4,6 +4,8 @@
 // which typed values and data-file fields are read.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "conio/run_error.h"
@@ -29,5 +31,33 @@ struct NumberField {
 // nothing.
 NumberField ConvertNumberField(std::string_view text, std::size_t start, NumberKind kind,
                                CodeAddress at);
+
+// What the scan of a decimal number found: all that its value depends on.
+struct DecimalText {
+  bool negative = false;
+  std::uint64_t mantissa = 0;    // the significant digits taken, at most eighteen
+  int significant = 0;           // how many digits mantissa holds
+  int point = 0;                 // digits before the point minus leading zeros after it
+  int exponent = 0;              // the exponent's value, capped in magnitude
+  bool any_digit = false;        // a digit of the mantissa, zeros included
+  bool point_or_letter = false;  // a decimal point or an exponent letter
+};
+
+// A plain decimal number: an optional sign, then at least one digit and at
+// most one point among the digits, and nothing else.
+struct PlainDecimal {
+  DecimalText number;
+  std::size_t length = 0;  // its characters
+};
+
+// The plain decimal number at the start of text, up to the first character
+// that cannot continue it (a second point is one). Empty when there is
+// none, or when it is longer than the conversion examines. A field that
+// holds just this number converts to DecimalTarget(number).
+std::optional<PlainDecimal> ScanPlainDecimal(std::string_view text);
+
+// The value of a scanned decimal number for a target of this kind, with the
+// errors of ConvertNumberField.
+double DecimalTarget(const DecimalText& number, NumberKind kind, CodeAddress at);
 
 }  // namespace conio

@@ -26,10 +26,14 @@ void FitLineIn(const Points& x, const Points& y, const float& n, float& a, float
   sy = 0;
   limit = n;
   for (i = 1; e(i) <= e(limit); i = StoreSingle(e(i) + e(1), at::FIT_NEXT_I)) {
-    sx = StoreSingle(e(Element(x, i)) + e(sx), at::FIT_SUM_X);
-    sy = StoreSingle(e(Element(y, i)) + e(sy), at::FIT_SUM_Y);
-    sxx = StoreSingle(e(Element(x, i)) * e(Element(x, i)) + e(sxx), at::FIT_SUM_XX);
-    sxy = StoreSingle(e(Element(x, i)) * e(Element(y, i)) + e(sxy), at::FIT_SUM_XY);
+    // Each x(i) and y(i) of the body is the same element: i does not change
+    // in it, and the first of them, x(i), raises what any would raise.
+    const float xi = Element(x, i);
+    const float yi = Element(y, i);
+    sx = StoreSingle(e(xi) + e(sx), at::FIT_SUM_X);
+    sy = StoreSingle(e(yi) + e(sy), at::FIT_SUM_Y);
+    sxx = StoreSingle(e(xi) * e(xi) + e(sxx), at::FIT_SUM_XX);
+    sxy = StoreSingle(e(xi) * e(yi) + e(sxy), at::FIT_SUM_XY);
   }
   xbar = StoreSingle(e(sx) / e(n), at::FIT_MEAN_X);
   ybar = StoreSingle(e(sy) / e(n), at::FIT_MEAN_Y);

@@ -22,12 +22,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "conio/channel_bytes.h"
+#include "conio/field_reader.h"
 #include "conio/host/posix_files.h"
 #include "conio/host/posix_line_settings.h"
+#include "conio/number_parse.h"
 #include "conio/run_error.h"
 #include "conio/serial_options.h"
 
@@ -203,12 +207,85 @@ TEST_F(ChannelsTest, TheBytesOfADataFileAndWhatTheyReadAs) {
       {"a line end across two blocks", block_end + "1 2\r\n", {1, 2}},
       {"a field across two blocks", std::string(509, ' ') + "12 34\r\n", {12, 34}},
       {"a file of exactly one block", "1 2" + std::string(509, ' '), {1, 2}},
+      // Long fields are kept whole, also across a block's end.
+      {"a long field", "0." + std::string(60, '0') + "1E62 7\r\n", {10, 7}},
+      {"a long field across two blocks",
+       std::string(490, ' ') + "0." + std::string(60, '0') + "1E62 7\r\n",
+       {10, 7}},
   };
   for (const Case& c : cases) {
     Write("points.dat", c.bytes);
     const Reading reading = OpenAndRead(files_, "points.dat");
     EXPECT_EQ(reading.values, c.values) << c.what;
     EXPECT_EQ(reading.error, c.error) << c.what;
+  }
+}
+
+// The same loop on the bytes of a file, every field cut whole and then
+// converted: how any field reads.
+Reading ReadPairsCutWhole(Files& files, const std::string& path) {
+  const Files::Opened opened = files.OpenForReading(path);
+  conio::ChannelBytes bytes(files, opened.handle, conio::ChannelBytes::Medium::kDisk);
+  Reading reading;
+  reading.error = ErrorOf([&] {
+    for (int i = 0; i < 1000; ++i) {
+      if (bytes.Take(AT) == conio::END_OF_DATA) return;
+      bytes.PutBack();
+      for (int target = 0; target < 2; ++target) {
+        float value = -99;
+        const conio::FieldText field =
+            conio::TakeNumberField(bytes, conio::AfterCr::kTakeLineFeed, AT);
+        value = static_cast<float>(
+            conio::ConvertNumberField(field.view(), 0, conio::NumberKind::kSingle, AT).value);
+        reading.values.push_back(value);
+      }
+    }
+  });
+  files.Close(opened.handle);
+  return reading;
+}
+
+// Most fields are scanned in place in the buffer; whatever the bytes around
+// them, each must read as it reads when it is cut whole.
+TEST_F(ChannelsTest, AFieldScannedInPlaceReadsAsWhenCutWhole) {
+  const std::string pieces[] = {"1",
+                                "23",
+                                "-4.5",
+                                "+.5",
+                                ".",
+                                "-",
+                                "1.2.3",
+                                "7e3",
+                                "8%",
+                                "9&",
+                                " ",
+                                "   ",
+                                ",",
+                                "\r\n",
+                                "\r",
+                                "\n",
+                                "\t",
+                                "\x1a",
+                                std::string(1, '\0'),
+                                "x",
+                                "0012",
+                                "1d-2",
+                                "&H1F",
+                                "1e39",
+                                "-0",
+                                "5.",
+                                "123456789012345678901234"};
+  std::mt19937 random(20261221);
+  for (int file = 0; file < 400; ++file) {
+    // Some files start near a block's end, so that fields cross it.
+    std::string bytes(random() % 2 == 0 ? 500 + random() % 12 : 0, ' ');
+    for (int count = static_cast<int>(random() % 40); count > 0; --count)
+      bytes += pieces[random() % std::size(pieces)];
+    const std::string path = Write("points.dat", bytes);
+    const Reading in_place = OpenAndRead(files_, "points.dat");
+    const Reading cut_whole = ReadPairsCutWhole(files_, path);
+    ASSERT_EQ(in_place.values, cut_whole.values) << testing::PrintToString(bytes);
+    ASSERT_EQ(in_place.error, cut_whole.error) << testing::PrintToString(bytes);
   }
 }
 
