@@ -86,45 +86,56 @@ bool TakeSign(Cursor& in, int c) {
   return c == '-';
 }
 
-// The digits from the cursor on up to the first other character, blanks
-// included, which end the run.
-void TakeDigitRun(Cursor& in, bool after_point, DecimalText& d) {
-  d.any_digit = true;
-  for (; in.pos < in.text.size(); ++in.pos) {
-    const unsigned digit = static_cast<unsigned char>(in.text[in.pos]) - unsigned{'0'};
-    if (digit > 9) return;
-    if (d.significant == 0 && digit == 0) {  // a leading zero
-      if (after_point) --d.point;
+// Digits and the mantissa's point from the cursor on, up to the first
+// character that is neither, a blank or a second point among them; after
+// the point tells whether the mantissa's point has been met. All of it in
+// locals, since this is where most of the time of a conversion goes.
+void TakeMantissaRun(Cursor& in, bool& after_point, DecimalText& d) {
+  const std::string_view text = in.text;
+  std::size_t pos = in.pos;
+  std::uint64_t mantissa = d.mantissa;
+  int significant = d.significant;
+  int point = d.point;
+  bool any_digit = d.any_digit;
+  bool fraction = after_point;
+  for (; pos < text.size(); ++pos) {
+    const unsigned digit = static_cast<unsigned char>(text[pos]) - unsigned{'0'};
+    if (digit > 9) {
+      if (text[pos] != '.' || fraction) break;
+      fraction = true;
       continue;
     }
-    if (!after_point) ++d.point;  // counts even past the eighteenth digit
-    if (d.significant < MAX_SIGNIFICANT_DIGITS) {
-      d.mantissa = d.mantissa * 10 + digit;
-      ++d.significant;
+    any_digit = true;
+    if (significant == 0 && digit == 0) {  // a leading zero
+      if (fraction) --point;
+      continue;
+    }
+    if (!fraction) ++point;  // counts even past the eighteenth digit
+    if (significant < MAX_SIGNIFICANT_DIGITS) {
+      mantissa = mantissa * 10 + digit;
+      ++significant;
     }
   }
+  in.pos = pos;
+  d.mantissa = mantissa;
+  d.significant = significant;
+  d.point = point;
+  d.any_digit = any_digit;
+  d.point_or_letter = d.point_or_letter || fraction;
+  after_point = fraction;
 }
 
-// Digits with at most one point among them. A second point ends the
-// mantissa; when no digit came before it, it is consumed as well, and the
-// number still ends there: ".." is 0 with nothing left, "..5" is 0 with the
-// terminator 5.
+// Digits with at most one point among them, blanks anywhere. A second point
+// ends the mantissa; when no digit came before it, it is consumed as well,
+// and the number still ends there: ".." is 0 with nothing left, "..5" is 0
+// with the terminator 5.
 void ScanMantissa(Cursor& in, DecimalText& d) {
   bool after_point = false;
-  for (int c = in.PeekPastNumberBlanks();; c = in.PeekPastNumberBlanks()) {
-    if (IsDigit(c)) {
-      TakeDigitRun(in, after_point, d);
-      continue;
-    }
-    if (c == '.' && !after_point) {
-      after_point = true;
-      d.point_or_letter = true;
-    } else {
-      if (c == '.' && !d.any_digit) in.Advance();
-      return;
-    }
-    in.Advance();
+  for (int c = in.PeekPastNumberBlanks(); IsDigit(c) || (c == '.' && !after_point);
+       c = in.PeekPastNumberBlanks()) {
+    TakeMantissaRun(in, after_point, d);
   }
+  if (in.Peek() == '.' && !d.any_digit) in.Advance();
 }
 
 // E or D, an optional sign and digits; a letter alone gives 0.
@@ -363,16 +374,7 @@ std::optional<PlainDecimal> ScanPlainDecimal(std::string_view text) {
   DecimalText d;
   d.negative = TakeSign(in, in.Peek());
   bool after_point = false;
-  for (int c = in.Peek();; c = in.Peek()) {
-    if (IsDigit(c)) {
-      TakeDigitRun(in, after_point, d);
-      continue;
-    }
-    if (c != '.' || after_point) break;
-    after_point = true;
-    d.point_or_letter = true;
-    in.Advance();
-  }
+  TakeMantissaRun(in, after_point, d);
   if (!d.any_digit || in.pos > EXAMINED_MAX) return std::nullopt;
   return PlainDecimal{d, in.pos};
 }

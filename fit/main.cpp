@@ -12,7 +12,7 @@ int main() {
   conio::host::PosixConsole console;
   conio::host::PosixEnvironment environment;
   conio::host::PosixFiles files;
-  const conio::host::RawTerminalGuard raw_terminal;
+  const conio::host::RawTerminalGuard raw_terminal(console.Flags());
   conio::host::Host host{console, environment, files};
   const int status = conio::RunProgram(host, fit::RunDialogue);
   console.Flush();

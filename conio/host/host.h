@@ -52,8 +52,9 @@ class Console {
   // Drops every byte of standard input already typed and not yet read.
   virtual void DiscardWaitingInput() = 0;
 
-  // Bytes to standard output as they come; a failed or short write is lost
-  // without an error.
+  // Bytes to standard output: at once to a terminal, else they may wait
+  // until the next read of input, a wait, a Flush or the end. A failed or
+  // short write is lost without an error.
   virtual void WriteOutput(std::string_view bytes) = 0;
   // Every byte written so far reaches its stream or terminal, and the
   // terminal's cursor stands where it was last placed.

@@ -130,12 +130,22 @@ void PosixConsole::DiscardWaitingInput() {
   if (flags_.input_is_console) ::tcflush(STDIN, TCIFLUSH);
 }
 
+// To a terminal the drawing goes first and the bytes at once; to a file or
+// a pipe they gather until the next read of input, wait or end.
 void PosixConsole::WriteOutput(std::string_view bytes) {
-  if (display_fd_ == STDOUT) Flush();
-  WriteAll(STDOUT, bytes);
+  if (display_fd_ == STDOUT) {
+    Flush();
+    WriteAll(STDOUT, bytes);
+    return;
+  }
+  stream_pending_ += bytes;
 }
 
 void PosixConsole::Flush() {
+  if (!stream_pending_.empty()) {
+    WriteAll(STDOUT, stream_pending_);
+    stream_pending_.clear();
+  }
   if (!renderer_) return;
   const std::string bytes = renderer_->TakeBytes();
   WriteAll(display_fd_, bytes);

@@ -42,6 +42,8 @@ class PosixConsole final : public Console {
   bool owns_display_fd_ = false;
   ScreenSize size_;
   std::optional<TerminalRenderer> renderer_;  // when there is a display
+  // Bytes for a standard output that is not the terminal, not yet written.
+  std::string stream_pending_;
   // Keys that came in while the terminal's answer to the cursor query was
   // awaited; they are read before anything else.
   std::string typed_ahead_;

@@ -87,10 +87,10 @@ termios MakeRaw(termios mode) {
 
 }  // namespace
 
-RawTerminalGuard::RawTerminalGuard() {
-  const bool input_is_terminal = ::isatty(STDIN) == 1;
+RawTerminalGuard::RawTerminalGuard(ConsoleFlags flags) {
+  const bool input_is_terminal = flags.input_is_console;
   // With no terminal at all there is nothing to give back.
-  if (!input_is_terminal && ::isatty(STDOUT) != 1) return;
+  if (!input_is_terminal && !flags.output_is_console) return;
   for (int signal_number : ENDING_SIGNALS)
     InstallUnlessIgnored(signal_number, OnEndingSignal);
   InstallUnlessIgnored(SIGTSTP, OnStop);

@@ -6,13 +6,15 @@
 
 #include <string_view>
 
+#include "conio/host/host.h"
+
 namespace conio::host {
 
 class RawTerminalGuard {
  public:
   // Raw mode only when standard input is a terminal; the cursor is given
   // back on every end whenever either standard stream is one.
-  RawTerminalGuard();
+  explicit RawTerminalGuard(ConsoleFlags flags);
   ~RawTerminalGuard();
   RawTerminalGuard(const RawTerminalGuard&) = delete;
   RawTerminalGuard& operator=(const RawTerminalGuard&) = delete;
