@@ -41,7 +41,7 @@ class ChannelBytes {
   // takes a run of them at once with Skip. A Ctrl-Z among them may end the
   // data: it is left to Take.
   std::span<const unsigned char> Waiting() const {
-    return std::span(buffer_).subspan(position_, count_ - position_);
+    return {buffer_.data() + position_, count_ - position_};
   }
   void Skip(std::size_t count) { position_ += count; }
 

@@ -140,8 +140,8 @@ Channels::ReadStatement Channels::BeginRead(int channel, CodeAddress at) {
 }
 
 void Channels::ReadStatement::Number(float& target, CodeAddress at) {
-  if (const auto plain = TakePlainNumberField(channel_.bytes, channel_.after_cr(), at)) {
-    target = static_cast<float>(DecimalTarget(*plain, NumberKind::kSingle, at));
+  if (DecimalText plain; TakePlainNumberField(channel_.bytes, channel_.after_cr(), plain, at)) {
+    target = static_cast<float>(DecimalTarget(plain, NumberKind::kSingle, at));
     return;
   }
   const FieldText field = TakeNumberField(channel_.bytes, channel_.after_cr(), at);

@@ -104,22 +104,22 @@ FieldText TakeNumberField(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at)
   return field;
 }
 
-std::optional<DecimalText> TakePlainNumberField(ChannelBytes& bytes, AfterCr after_cr,
-                                                CodeAddress at) {
+bool TakePlainNumberField(ChannelBytes& bytes, AfterCr after_cr, DecimalText& number,
+                          CodeAddress at) {
   const std::span<const unsigned char> waiting = bytes.Waiting();
   std::size_t start = 0;
   while (start < waiting.size() && waiting[start] == BLANK)
     ++start;
   const std::string_view rest(reinterpret_cast<const char*>(waiting.data()) + start,
                               waiting.size() - start);
-  const std::optional<PlainDecimal> plain = ScanPlainDecimal(rest);
-  if (!plain || plain->length == rest.size()) return std::nullopt;
-  const int end = static_cast<unsigned char>(rest[plain->length]);
-  if (end != BLANK && end != COMMA && end != CR) return std::nullopt;
-  bytes.Skip(start + plain->length + 1);
+  const std::size_t length = ScanPlainDecimal(rest, number);
+  if (length == 0 || length == rest.size()) return false;
+  const int end = static_cast<unsigned char>(rest[length]);
+  if (end != BLANK && end != COMMA && end != CR) return false;
+  bytes.Skip(start + length + 1);
   if (end == BLANK) TakeSeparators(bytes, after_cr, at);
   if (end == CR) EndLine(bytes, after_cr, at);
-  return plain->number;
+  return true;
 }
 
 }  // namespace conio

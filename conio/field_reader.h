@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,10 +50,10 @@ class FieldText {
 FieldText TakeNumberField(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at);
 
 // The usual field, a plain decimal number that the buffer holds whole with
-// the blank, comma or CR that ends it, scanned in place: the number, with
-// the field and its separators taken as TakeNumberField takes them. Empty,
-// with nothing taken, for every other field.
-std::optional<DecimalText> TakePlainNumberField(ChannelBytes& bytes, AfterCr after_cr,
-                                                CodeAddress at);
+// the blank, comma or CR that ends it, scanned in place: true with the
+// number, the field and its separators taken as TakeNumberField takes them.
+// False, with nothing taken, for every other field.
+bool TakePlainNumberField(ChannelBytes& bytes, AfterCr after_cr, DecimalText& number,
+                          CodeAddress at);
 
 }  // namespace conio

@@ -369,14 +369,13 @@ double ToTarget(double value, NumberKind kind, CodeAddress at) {
 
 }  // namespace
 
-std::optional<PlainDecimal> ScanPlainDecimal(std::string_view text) {
+std::size_t ScanPlainDecimal(std::string_view text, DecimalText& number) {
   Cursor in{text.substr(0, EXAMINED_MAX + 1), 0};
-  DecimalText d;
-  d.negative = TakeSign(in, in.Peek());
+  number = DecimalText{};
+  number.negative = TakeSign(in, in.Peek());
   bool after_point = false;
-  TakeMantissaRun(in, after_point, d);
-  if (!d.any_digit || in.pos > EXAMINED_MAX) return std::nullopt;
-  return PlainDecimal{d, in.pos};
+  TakeMantissaRun(in, after_point, number);
+  return number.any_digit && in.pos <= EXAMINED_MAX ? in.pos : 0;
 }
 
 double DecimalTarget(const DecimalText& number, NumberKind kind, CodeAddress at) {

@@ -43,18 +43,13 @@ struct DecimalText {
   bool point_or_letter = false;  // a decimal point or an exponent letter
 };
 
-// A plain decimal number: an optional sign, then at least one digit and at
-// most one point among the digits, and nothing else.
-struct PlainDecimal {
-  DecimalText number;
-  std::size_t length = 0;  // its characters
-};
-
-// The plain decimal number at the start of text, up to the first character
-// that cannot continue it (a second point is one). Empty when there is
-// none, or when it is longer than the conversion examines. A field that
-// holds just this number converts to DecimalTarget(number).
-std::optional<PlainDecimal> ScanPlainDecimal(std::string_view text);
+// The plain decimal number at the start of text: an optional sign, then at
+// least one digit and at most one point among the digits, up to the first
+// character that cannot continue it (a second point is one). Its length,
+// with its parts in number; 0 when there is none, or when it is longer than
+// the conversion examines. A field that holds just this number converts to
+// DecimalTarget(number).
+std::size_t ScanPlainDecimal(std::string_view text, DecimalText& number);
 
 // The value of a scanned decimal number for a target of this kind, with the
 // errors of ConvertNumberField.
