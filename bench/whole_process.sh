@@ -7,7 +7,9 @@
 # Defaults: build/bench/kavlorn and build/bench/bench/do_nothing (cmake --preset bench &&
 # cmake --build --preset bench). Environment: RUNS (default 300 runs of each program); WITH_NO87=1
 # also times kavlorn with the environment entry NO87 (the arithmetic in software), alternating with
-# the others, against kavlorn without it: target at most 1.1 times.
+# the others, against kavlorn without it: target at most 1.1 times. When build/bench/bench/host_floor
+# exists (or HOST_FLOOR names it), it is timed too: the same system calls as kavlorn's run with no
+# work between them, the part of the time that the conventions alone cost.
 #
 # kavlorn reads its answers from a file (Enter for "read from a file", then the data file's
 # name, each ended by CR LF) and writes to /dev/null. bench/spawn_timer.c, compiled here, runs
@@ -21,6 +23,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(dirname "$HERE")
 KAVLORN=${1:-$ROOT/build/bench/kavlorn}
 DO_NOTHING=${2:-$ROOT/build/bench/bench/do_nothing}
+HOST_FLOOR=${HOST_FLOOR:-$ROOT/build/bench/bench/host_floor}
 RUNS=${RUNS:-300}
 TIME_RATIO_TARGET=1.2
 NO87_RATIO_TARGET=1.1
@@ -73,7 +76,11 @@ fi
 echo "kavlorn:    $KAVLORN"
 echo "do_nothing: $DO_NOTHING"
 echo "data:       1000 pairs, $(wc -c <"$DATA") bytes; $RUNS runs of each, alternating"
-RESULTS=$("$TIMER" "$RUNS" "$ANSWERS" "$KAVLORN" "${SOFTWARE[@]}" "$DO_NOTHING")
+FLOOR=()
+if [[ -x $HOST_FLOOR ]]; then
+  FLOOR=("$(cd "$(dirname "$HOST_FLOOR")" && pwd)/$(basename "$HOST_FLOOR")")
+fi
+RESULTS=$("$TIMER" "$RUNS" "$ANSWERS" "$KAVLORN" "${SOFTWARE[@]}" "${FLOOR[@]}" "$DO_NOTHING")
 
 field() { # field PROGRAM NAME
   awk -v program="$1" -v name="$2" '$1 == program {
@@ -92,6 +99,7 @@ report() { # report LABEL PROGRAM
 
 report kavlorn "$KAVLORN"
 ((${#SOFTWARE[@]})) && report "NO87" "${SOFTWARE[0]}"
+((${#FLOOR[@]})) && report host_floor "${FLOOR[0]}"
 report do_nothing "$DO_NOTHING"
 
 awk -v k="$(field "$KAVLORN" median_ns)" -v d="$(field "$DO_NOTHING" median_ns)" \
@@ -101,6 +109,11 @@ awk -v k="$(field "$KAVLORN" median_ns)" -v d="$(field "$DO_NOTHING" median_ns)"
   printf "time ratio kavlorn/do_nothing: %.3f (medians; %.3f from the minima); target <= %s: %s\n",
          ratio, km / dm, target, ratio <= target ? "met" : "MISSED"
 }'
+if ((${#FLOOR[@]})); then
+  awk -v f="$(field "${FLOOR[0]}" median_ns)" -v d="$(field "$DO_NOTHING" median_ns)" 'BEGIN {
+    printf "time ratio host_floor/do_nothing: %.3f (the system calls alone)\n", f / d
+  }'
+fi
 RSS=$(field "$KAVLORN" maxrss_kib)
 if ((RSS <= RSS_TARGET_KIB)); then verdict=met; else verdict=MISSED; fi
 echo "kavlorn peak RSS: $RSS KiB; target <= $RSS_TARGET_KIB KiB: $verdict"
