@@ -11,7 +11,6 @@ namespace conio::host {
 namespace {
 
 constexpr int STDIN = 0;
-constexpr int STDOUT = 1;
 
 // Shared with the signal handlers, which only call tcsetattr and write with
 // them.
