@@ -152,15 +152,19 @@ constexpr Unrounded NormalProduct(ExtendedBits left, ExtendedBits right) {
 // remainder lies against half the divisor (all that rounding a normal
 // result needs).
 constexpr Unrounded NormalQuotient(ExtendedBits left, ExtendedBits right) {
+  const std::uint64_t dividend = left.significand;
   const std::uint64_t divisor = right.significand;
-  const bool at_least = left.significand >= divisor;
-  const Wide numerator = Wide{left.significand} << (at_least ? 63 : 64);
+  // The dividend placed 63 or (when below the divisor) 64 places up, so that
+  // the quotient has exactly 64 bits.
+  const std::uint64_t below = dividend < divisor;
+  const Wide numerator = Wide{dividend >> (1 - below)} << 64 | ((dividend << 63) & (below - 1));
   const auto quotient = static_cast<std::uint64_t>(numerator / divisor);
   const std::uint64_t remainder = static_cast<std::uint64_t>(numerator) - quotient * divisor;
+  // Half for a remainder of half the divisor, just above for more.
   const std::uint64_t other = divisor - remainder;
-  const std::uint64_t rest = remainder < other ? 0 : remainder == other ? HALF : HALF + 1;
+  const std::uint64_t rest = std::uint64_t{remainder >= other} << 63 | (remainder > other);
   return {quotient, rest,
-          BiasedExponent(left) - BiasedExponent(right) + EXTENDED_BIAS - (at_least ? 0 : 1),
+          BiasedExponent(left) - BiasedExponent(right) + EXTENDED_BIAS - static_cast<int>(below),
           static_cast<std::uint16_t>((left.sign_exponent ^ right.sign_exponent) & SIGN)};
 }
 
@@ -169,6 +173,22 @@ constexpr Unrounded NormalQuotient(ExtendedBits left, ExtendedBits right) {
 [[gnu::noinline]] ExtendedBits AddAny(ExtendedBits left, ExtendedBits right);
 [[gnu::noinline]] ExtendedBits MultiplyAny(ExtendedBits left, ExtendedBits right);
 [[gnu::noinline]] ExtendedBits DivideAny(ExtendedBits left, ExtendedBits right);
+
+using NormalCase = Unrounded(ExtendedBits left, ExtendedBits right);
+using Operation = ExtendedBits(ExtendedBits left, ExtendedBits right);
+
+// An operation: its normal case inline when both operands are normal and
+// the result is normal before its rounding, else the general code.
+template <NormalCase NORMAL, Operation ANY>
+ExtendedBits Operate(ExtendedBits left, ExtendedBits right) {
+  if (BothNormal(left, right)) [[likely]] {
+    const Unrounded result = NORMAL(left, right);
+    if (IsNormalRange(result)) [[likely]] {
+      return RoundNormal(result);
+    }
+  }
+  return ANY(left, right);
+}
 
 // An IEEE binary format: its fraction bits and its exponent bias.
 struct IeeeFormat {
@@ -257,34 +277,20 @@ constexpr ExtendedBits FromInt64(std::int64_t value) {
 // Each result rounded once to the 64-bit significand, gradually below the
 // normal range, to an infinity beyond it; an invalid operation gives a NaN.
 inline ExtendedBits Add(ExtendedBits left, ExtendedBits right) {
-  if (detail::BothNormal(left, right)) [[likely]] {
-    const detail::Unrounded sum = detail::NormalSum(left, right);
-    if (detail::IsNormalRange(sum)) [[likely]]
-      return detail::RoundNormal(sum);
-  }
-  return detail::AddAny(left, right);
+  return detail::Operate<detail::NormalSum, detail::AddAny>(left, right);
 }
 // A NaN subtrahend comes out quiet but not negated.
 inline ExtendedBits Subtract(ExtendedBits left, ExtendedBits right) {
-  if (IsNan(right)) [[unlikely]]
+  if (IsNan(right)) [[unlikely]] {
     return detail::AddAny(left, right);
+  }
   return Add(left, Negate(right));
 }
 inline ExtendedBits Multiply(ExtendedBits left, ExtendedBits right) {
-  if (detail::BothNormal(left, right)) [[likely]] {
-    const detail::Unrounded product = detail::NormalProduct(left, right);
-    if (detail::IsNormalRange(product)) [[likely]]
-      return detail::RoundNormal(product);
-  }
-  return detail::MultiplyAny(left, right);
+  return detail::Operate<detail::NormalProduct, detail::MultiplyAny>(left, right);
 }
 inline ExtendedBits Divide(ExtendedBits left, ExtendedBits right) {
-  if (detail::BothNormal(left, right)) [[likely]] {
-    const detail::Unrounded quotient = detail::NormalQuotient(left, right);
-    if (detail::IsNormalRange(quotient)) [[likely]]
-      return detail::RoundNormal(quotient);
-  }
-  return detail::DivideAny(left, right);
+  return detail::Operate<detail::NormalQuotient, detail::DivideAny>(left, right);
 }
 
 enum class Order { kLess, kEqual, kGreater, kUnordered };
