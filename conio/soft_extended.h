@@ -6,8 +6,9 @@
 // and the denormals, exponent 0x7FFF the infinities and NaNs.
 //
 // The common case is inline: normal operands whose result is normal before
-// its rounding, done in 64-bit words and one 128-bit product. Everything
-// else (zeros, denormals, infinities, NaNs, the ends of the range, sums of
+// its rounding, done in 64-bit words (a product in one 128-bit
+// multiplication, a quotient in one 128-by-64 division). Everything else
+// (zeros, denormals, infinities, NaNs, the ends of the range, sums of
 // operands far apart) goes to the general code in soft_extended.cpp.
 
 #include <bit>
@@ -295,6 +296,7 @@ inline ExtendedBits Divide(ExtendedBits left, ExtendedBits right) {
 
 enum class Order { kLess, kEqual, kGreater, kUnordered };
 constexpr Order Compare(ExtendedBits left, ExtendedBits right) {
+  // Only a value with the special exponent can be a NaN.
   if (!IsFinite(left) || !IsFinite(right)) [[unlikely]] {
     if (IsNan(left) || IsNan(right)) return Order::kUnordered;
   }
