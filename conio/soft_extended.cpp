@@ -180,6 +180,12 @@ ExtendedBits AddAny(ExtendedBits left, ExtendedBits right) {
   return AddFinite(Unpack(left), Unpack(right));
 }
 
+// A NaN subtrahend comes out quiet but not negated.
+ExtendedBits SubtractAny(ExtendedBits left, ExtendedBits right) {
+  if (IsNan(right)) return PropagateNan(left, right);
+  return AddAny(left, Negate(right));
+}
+
 ExtendedBits MultiplyAny(ExtendedBits left, ExtendedBits right) {
   if (IsNormal(left) && IsNormal(right)) {
     return MultiplyFinite(UnpackNormal(left), UnpackNormal(right));

@@ -137,6 +137,11 @@ constexpr Unrounded NormalSum(ExtendedBits left, ExtendedBits right) {
   return {difference << shift | (rest >> 1) >> (63 - shift), rest << shift, biased - shift, sign};
 }
 
+// The difference of two normal values: the sum with the subtrahend negated.
+constexpr Unrounded NormalDifference(ExtendedBits left, ExtendedBits right) {
+  return NormalSum(left, Negate(right));
+}
+
 // The product of two normal values, exact.
 constexpr Unrounded NormalProduct(ExtendedBits left, ExtendedBits right) {
   const Wide product = Wide{left.significand} * right.significand;
@@ -172,6 +177,7 @@ constexpr Unrounded NormalQuotient(ExtendedBits left, ExtendedBits right) {
 // The operations for any operands: the general code, kept out of line even
 // where its callers are flattened, so that the inline cases stay small.
 [[gnu::noinline]] ExtendedBits AddAny(ExtendedBits left, ExtendedBits right);
+[[gnu::noinline]] ExtendedBits SubtractAny(ExtendedBits left, ExtendedBits right);
 [[gnu::noinline]] ExtendedBits MultiplyAny(ExtendedBits left, ExtendedBits right);
 [[gnu::noinline]] ExtendedBits DivideAny(ExtendedBits left, ExtendedBits right);
 
@@ -280,12 +286,8 @@ constexpr ExtendedBits FromInt64(std::int64_t value) {
 inline ExtendedBits Add(ExtendedBits left, ExtendedBits right) {
   return detail::Operate<detail::NormalSum, detail::AddAny>(left, right);
 }
-// A NaN subtrahend comes out quiet but not negated.
 inline ExtendedBits Subtract(ExtendedBits left, ExtendedBits right) {
-  if (IsNan(right)) [[unlikely]] {
-    return detail::AddAny(left, right);
-  }
-  return Add(left, Negate(right));
+  return detail::Operate<detail::NormalDifference, detail::SubtractAny>(left, right);
 }
 inline ExtendedBits Multiply(ExtendedBits left, ExtendedBits right) {
   return detail::Operate<detail::NormalProduct, detail::MultiplyAny>(left, right);

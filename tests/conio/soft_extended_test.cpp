@@ -84,6 +84,8 @@ TEST(SoftExtendedArithmetic, RoundsToNearestEvenInEveryRange) {
       {"0 * inf is invalid", soft::Multiply, X(0, 0), INFINITY_BITS, X(0xFFFF, 0xC000000000000000)},
       {"0 / 0 is invalid", soft::Divide, X(0, 0), X(0x8000, 0), X(0xFFFF, 0xC000000000000000)},
       {"x / 0 is infinite", soft::Divide, ONE, X(0x8000, 0), X(0xFFFF, TOP)},
+      {"a NaN subtrahend comes out quiet, not negated", soft::Subtract, ONE,
+       X(0x7FFF, 0xA000000000000000), X(0x7FFF, 0xE000000000000000)},
   };
   for (const Known& c : cases) {
     EXPECT_TRUE(Same(c.operation(c.left, c.right), c.expected)) << c.what;
