@@ -3,16 +3,10 @@
 #include <bit>
 #include <utility>
 
-namespace conio::soft {
+namespace conio::soft::detail {
 namespace {
 
-// A product or an aligned sum of two significands, exactly or with the bits
-// below its last one folded into a sticky bit 0.
-__extension__ typedef unsigned __int128 Wide;
-
-constexpr std::uint16_t SIGN = 0x8000;
 constexpr std::uint64_t QUIET_BIT = std::uint64_t{1} << 62;
-constexpr std::uint64_t HALF = std::uint64_t{1} << 63;  // half of the unit of the kept bits
 
 // A finite nonzero value: significand * 2^(exponent - 63), the significand
 // with its top bit set, the exponent unbounded (denormals normalised).
@@ -22,19 +16,12 @@ struct Unpacked {
   std::uint64_t significand;
 };
 
-// A normal value: the exponent field from 1 to 0x7FFE, the integer bit set.
-bool IsNormal(ExtendedBits x) {
-  const auto biased = static_cast<std::uint16_t>(x.sign_exponent & EXTENDED_SPECIAL);
-  return static_cast<std::uint16_t>(biased - 1) < EXTENDED_SPECIAL - 1 &&
-         x.significand >= INTEGER_BIT;
-}
-
 Unpacked UnpackNormal(ExtendedBits x) {
-  return {IsNegative(x), (x.sign_exponent & EXTENDED_SPECIAL) - EXTENDED_BIAS, x.significand};
+  return {IsNegative(x), BiasedExponent(x) - EXTENDED_BIAS, x.significand};
 }
 
 Unpacked Unpack(ExtendedBits x) {
-  const int biased = x.sign_exponent & EXTENDED_SPECIAL;
+  const int biased = BiasedExponent(x);
   const int shift = std::countl_zero(x.significand);
   return {IsNegative(x), (biased == 0 ? 1 : biased) - EXTENDED_BIAS - shift,
           x.significand << shift};
@@ -96,58 +83,17 @@ ExtendedBits RoundExtended(bool negative, int exponent, Wide w) {
   return {kept, static_cast<std::uint16_t>(SignOf(negative) | biased)};
 }
 
-// An IEEE binary format: its fraction bits and its exponent bias.
-struct IeeeFormat {
-  int fraction_bits;
-  int bias;
-  int special;  // the biased exponent of the infinities and NaNs
-  int sign_bit;
-};
-constexpr IeeeFormat DOUBLE{52, 1023, 0x7FF, 63};
-constexpr IeeeFormat SINGLE{23, 127, 0xFF, 31};
-
-ExtendedBits FromIeee(std::uint64_t bits, IeeeFormat format) {
-  const bool negative = (bits >> format.sign_bit) != 0;
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << format.fraction_bits) - 1);
-  const auto biased = static_cast<int>((bits >> format.fraction_bits) & format.special);
-  const int to_top = 63 - format.fraction_bits;
-  if (biased == format.special) {
-    if (fraction == 0) return Infinity(negative);
-    return {INTEGER_BIT | QUIET_BIT | (fraction << to_top),
-            static_cast<std::uint16_t>(SignOf(negative) | EXTENDED_SPECIAL)};
-  }
-  if (biased != 0) {
-    return {INTEGER_BIT | (fraction << to_top),
-            static_cast<std::uint16_t>(SignOf(negative) | (biased - format.bias + EXTENDED_BIAS))};
-  }
-  if (fraction == 0) return Zero(negative);
-  return FromSignificand(negative, fraction, 1 - format.bias - format.fraction_bits);
-}
-
 // A finite nonzero magnitude's IEEE bits, rounded to nearest even.
 std::uint64_t RoundedToIeee(const Unpacked& u, IeeeFormat format) {
   const std::uint64_t special = static_cast<std::uint64_t>(format.special) << format.fraction_bits;
-  int biased = u.exponent + format.bias;
+  const int biased = u.exponent + format.bias;
   if (biased >= format.special) return special;
-  int shift = 63 - format.fraction_bits;
-  if (biased <= 0) {
-    shift += 1 - biased;
-    biased = 1;  // with the leading bit left out below: the exponent field 0
-  }
-  std::uint64_t kept = 0;
-  if (shift < 64) {
-    kept = u.significand >> shift;
-    const std::uint64_t rest = u.significand & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
-  } else if (shift == 64 && u.significand > HALF) {
-    kept = 1;  // more than half the smallest denormal
-  }
-  // The leading bit of kept adds one to the exponent field, and so does a
-  // carry out of the rounding.
-  const std::uint64_t bits =
-      (static_cast<std::uint64_t>(biased - 1) << format.fraction_bits) + kept;
-  return bits >= special ? special : bits;
+  if (biased >= 1) return RoundedIeeeNormal(u.significand, biased, format);
+  // A denormal, the exponent field 0: a carry into the leading bit gives the
+  // smallest normal.
+  const int shift = 63 - format.fraction_bits + 1 - biased;
+  if (shift < 64) return ShiftRoundingToEven(u.significand, shift);
+  return shift == 64 && u.significand > HALF ? 1 : 0;  // more than half the smallest denormal
 }
 
 // The same for the values that are not normal: NaNs, infinities, zeros and
@@ -161,11 +107,6 @@ std::uint64_t NotNormalToIeee(ExtendedBits x, IeeeFormat format) {
   if (!IsFinite(x)) return special;
   if (IsZero(x)) return 0;
   return RoundedToIeee(Unpack(x), format);
-}
-
-std::uint64_t ToIeee(ExtendedBits x, IeeeFormat format) {
-  const std::uint64_t sign = IsNegative(x) ? std::uint64_t{1} << format.sign_bit : 0;
-  return sign | (IsNormal(x) ? RoundedToIeee(UnpackNormal(x), format) : NotNormalToIeee(x, format));
 }
 
 // |left| >= |right| for finite nonzero values.
@@ -205,32 +146,25 @@ ExtendedBits MultiplyFinite(const Unpacked& a, const Unpacked& b) {
 
 }  // namespace
 
-ExtendedBits FromSignificand(bool negative, std::uint64_t significand, int exponent2) {
-  const int shift = std::countl_zero(significand);
-  const int biased = exponent2 + 63 - shift + EXTENDED_BIAS;
-  return {significand << shift, static_cast<std::uint16_t>(SignOf(negative) | biased)};
+ExtendedBits FromIeeeNotNormal(std::uint64_t bits, IeeeFormat format) {
+  const bool negative = (bits >> format.sign_bit) != 0;
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << format.fraction_bits) - 1);
+  const auto biased = static_cast<int>((bits >> format.fraction_bits) & format.special);
+  if (biased == format.special) {
+    if (fraction == 0) return Infinity(negative);
+    return {INTEGER_BIT | QUIET_BIT | (fraction << (63 - format.fraction_bits)),
+            static_cast<std::uint16_t>(SignOf(negative) | EXTENDED_SPECIAL)};
+  }
+  if (fraction == 0) return Zero(negative);
+  return FromSignificand(negative, fraction, 1 - format.bias - format.fraction_bits);
 }
 
-ExtendedBits FromSingle(float value) {
-  return FromIeee(std::bit_cast<std::uint32_t>(value), SINGLE);
+std::uint64_t ToIeeeAny(ExtendedBits x, IeeeFormat format) {
+  const std::uint64_t sign = IsNegative(x) ? std::uint64_t{1} << format.sign_bit : 0;
+  return sign | (IsNormal(x) ? RoundedToIeee(UnpackNormal(x), format) : NotNormalToIeee(x, format));
 }
 
-ExtendedBits FromDouble(double value) {
-  return FromIeee(std::bit_cast<std::uint64_t>(value), DOUBLE);
-}
-
-ExtendedBits FromInt64(std::int64_t value) {
-  if (value == 0) return {};
-  const auto magnitude = static_cast<std::uint64_t>(value);
-  return FromSignificand(value < 0, value < 0 ? 0 - magnitude : magnitude, 0);
-}
-
-ExtendedBits FromUint64(std::uint64_t value) {
-  if (value == 0) return {};
-  return FromSignificand(false, value, 0);
-}
-
-ExtendedBits Add(ExtendedBits left, ExtendedBits right) {
+ExtendedBits AddAny(ExtendedBits left, ExtendedBits right) {
   if (IsNormal(left) && IsNormal(right)) return AddFinite(UnpackNormal(left), UnpackNormal(right));
   if (IsNan(left) || IsNan(right)) return PropagateNan(left, right);
   if (IsInfinity(left)) {
@@ -246,12 +180,13 @@ ExtendedBits Add(ExtendedBits left, ExtendedBits right) {
   return AddFinite(Unpack(left), Unpack(right));
 }
 
-ExtendedBits Subtract(ExtendedBits left, ExtendedBits right) {
+// A NaN subtrahend comes out quiet but not negated.
+ExtendedBits SubtractAny(ExtendedBits left, ExtendedBits right) {
   if (IsNan(right)) return PropagateNan(left, right);
-  return Add(left, Negate(right));
+  return AddAny(left, Negate(right));
 }
 
-ExtendedBits Multiply(ExtendedBits left, ExtendedBits right) {
+ExtendedBits MultiplyAny(ExtendedBits left, ExtendedBits right) {
   if (IsNormal(left) && IsNormal(right)) {
     return MultiplyFinite(UnpackNormal(left), UnpackNormal(right));
   }
@@ -265,7 +200,7 @@ ExtendedBits Multiply(ExtendedBits left, ExtendedBits right) {
   return MultiplyFinite(Unpack(left), Unpack(right));
 }
 
-ExtendedBits Divide(ExtendedBits left, ExtendedBits right) {
+ExtendedBits DivideAny(ExtendedBits left, ExtendedBits right) {
   if (IsNan(left) || IsNan(right)) return PropagateNan(left, right);
   const bool negative = IsNegative(left) != IsNegative(right);
   if (!IsFinite(left)) return IsFinite(right) ? Infinity(negative) : DefaultNan();
@@ -284,27 +219,4 @@ ExtendedBits Divide(ExtendedBits left, ExtendedBits right) {
   return RoundExtended(negative, a.exponent - b.exponent - (at_least ? 0 : 1), w);
 }
 
-Order Compare(ExtendedBits left, ExtendedBits right) {
-  if (IsNan(left) || IsNan(right)) return Order::kUnordered;
-  const auto magnitude = [](ExtendedBits x) {
-    return (static_cast<Wide>(x.sign_exponent & EXTENDED_SPECIAL) << 64) | x.significand;
-  };
-  const Wide a = magnitude(left);
-  const Wide b = magnitude(right);
-  if (a == 0 && b == 0) return Order::kEqual;
-  if (IsNegative(left) != IsNegative(right)) {
-    return IsNegative(left) ? Order::kLess : Order::kGreater;
-  }
-  if (a == b) return Order::kEqual;
-  return (a < b) != IsNegative(left) ? Order::kLess : Order::kGreater;
-}
-
-double RoundToDouble(ExtendedBits value) {
-  return std::bit_cast<double>(ToIeee(value, DOUBLE));
-}
-
-float RoundToSingle(ExtendedBits value) {
-  return std::bit_cast<float>(static_cast<std::uint32_t>(ToIeee(value, SINGLE)));
-}
-
-}  // namespace conio::soft
+}  // namespace conio::soft::detail

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,11 @@ constexpr ExtendedBits INFINITY_BITS = X(0x7FFF, TOP);
   if (got.sign_exponent == expected.sign_exponent && got.significand == expected.significand) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure()
-         << std::hex << got.sign_exponent << ":" << got.significand << " expected "
-         << expected.sign_exponent << ":" << expected.significand;
+  // One stream, so that the hexadecimal setting holds for every value.
+  std::ostringstream text;
+  text << std::hex << got.sign_exponent << ":" << got.significand << " expected "
+       << expected.sign_exponent << ":" << expected.significand;
+  return ::testing::AssertionFailure() << text.str();
 }
 
 using Operation = ExtendedBits (*)(ExtendedBits, ExtendedBits);
@@ -81,6 +84,52 @@ TEST(SoftExtendedArithmetic, RoundsToNearestEvenInEveryRange) {
       {"0 * inf is invalid", soft::Multiply, X(0, 0), INFINITY_BITS, X(0xFFFF, 0xC000000000000000)},
       {"0 / 0 is invalid", soft::Divide, X(0, 0), X(0x8000, 0), X(0xFFFF, 0xC000000000000000)},
       {"x / 0 is infinite", soft::Divide, ONE, X(0x8000, 0), X(0xFFFF, TOP)},
+      {"a NaN subtrahend comes out quiet, not negated", soft::Subtract, ONE,
+       X(0x7FFF, 0xA000000000000000), X(0x7FFF, 0xE000000000000000)},
+  };
+  for (const Known& c : cases) {
+    EXPECT_TRUE(Same(c.operation(c.left, c.right), c.expected)) << c.what;
+  }
+}
+
+// Normal operands at most 63 places apart: the sums, differences, products
+// and quotients that round at each place a result can take (a tie at the
+// last bit before and after a carry or a move up, a carry out of the
+// rounding) and those that leave the normal range.
+TEST(SoftExtendedArithmetic, RoundsNormalOperandsAtEveryPlace) {
+  constexpr std::uint64_t ONE_AND_HALF = 0xC000000000000000;
+  const Known cases[] = {
+      {"a tie 63 places down, odd: up", soft::Add, ONE, X(0x3FC0, ONE_AND_HALF),
+       X(0x3FFF, TOP | 2)},
+      {"a tie 63 places down, even: stays", soft::Add, X(0x3FFF, TOP | 1), X(0x3FC0, ONE_AND_HALF),
+       X(0x3FFF, TOP | 2)},
+      {"a tie after the carry, even: stays", soft::Add, ONE, X(0x3FFF, TOP | 1), X(0x4000, TOP)},
+      {"a tie after the carry, odd: up", soft::Add, X(0x3FFF, TOP | 1), X(0x3FFF, TOP | 2),
+       X(0x4000, TOP | 2)},
+      {"a rounding carry to the next power", soft::Add, X(0x3FFF, ~std::uint64_t{1}),
+       X(0x3FC0, ONE_AND_HALF), X(0x4000, TOP)},
+      {"a rounding carry beyond the largest", soft::Add, X(0x7FFE, ~std::uint64_t{1}),
+       X(0x7FBF, ONE_AND_HALF), INFINITY_BITS},
+      {"a tie after the difference moves up", soft::Subtract, ONE, X(0x3FFD, TOP | 1),
+       X(0x3FFE, ONE_AND_HALF)},
+      {"a difference from the lower word", soft::Subtract, X(0x3FFF, TOP | 1),
+       X(0x3FFE, ~std::uint64_t{0}), X(0x3FC0, ONE_AND_HALF)},
+      {"-1 + 1 is +0", soft::Add, X(0xBFFF, TOP), ONE, X(0, 0)},
+      {"a difference below the normal range", soft::Subtract, X(0x0001, TOP | 1), SMALLEST_NORMAL,
+       SMALLEST_DENORMAL},
+      {"a product tie below 2^127, odd: up", soft::Multiply, X(0x3FFF, TOP | 1),
+       X(0x3FFF, ONE_AND_HALF), X(0x3FFF, ONE_AND_HALF | 2)},
+      {"a product tie below 2^127, even: stays", soft::Multiply, X(0x3FFF, TOP | 3),
+       X(0x3FFF, ONE_AND_HALF), X(0x3FFF, ONE_AND_HALF | 4)},
+      {"a product rounding up to 2", soft::Multiply, X(0x3FFF, TOP | 1),
+       X(0x3FFF, ~std::uint64_t{1}), X(0x4000, TOP)},
+      {"a product rounding up beyond the largest", soft::Multiply, X(0x3FFF, TOP | 1),
+       X(0x7FFE, ~std::uint64_t{1}), INFINITY_BITS},
+      {"two thirds", soft::Divide, X(0x4000, TOP), X(0x4000, ONE_AND_HALF),
+       X(0x3FFE, 0xAAAAAAAAAAAAAAAB)},
+      {"a quotient below the normal range", soft::Divide, SMALLEST_NORMAL, X(0x4000, TOP),
+       X(0, TOP >> 1)},
+      {"a quotient beyond the largest", soft::Divide, LARGEST, X(0x3FFE, TOP), INFINITY_BITS},
   };
   for (const Known& c : cases) {
     EXPECT_TRUE(Same(c.operation(c.left, c.right), c.expected)) << c.what;
@@ -128,6 +177,8 @@ TEST(SoftExtendedConversions, AreExact) {
       {soft::FromSingle(1.0f), ONE},
       {soft::FromSingle(-0x1p-149f), X(0x8000 | (0x3FFF - 149), TOP)},
       {soft::FromSingle(-0.0f), X(0x8000, 0)},
+      {soft::FromSingle(-0x1.fffffep127f), X(0xC07E, 0xFFFFFF0000000000)},
+      {soft::FromDouble(-0x1.8p-1022), X(0xBC01, 0xC000000000000000)},
       {soft::FromDouble(0x0.fffffffffffffp-1022), X(0x3FFF - 1023, 0xFFFFFFFFFFFFF000)},
       {soft::FromDouble(-INFINITY), X(0xFFFF, TOP)},
       {soft::FromInt64(std::numeric_limits<std::int64_t>::min()), X(0xC03E, TOP)},
