@@ -30,6 +30,10 @@ constexpr int EXPONENT_MAGNITUDE_MAX = 32767;
 // rounds to zero at its bottom, so the limits change no result.
 constexpr int DECIMAL_EXPONENT_MIN = -346;
 constexpr int DECIMAL_EXPONENT_MAX = 314;
+// An eighteen-digit mantissa scaled by at most 10^290 stays below 10^308,
+// well below the double's overflow point, so only larger exponents are
+// tested against it.
+constexpr int DECIMAL_EXPONENT_BELOW_OVERFLOW = 290;
 // The digits read as an integer are taken no larger than this: past the
 // 32-bit range whatever the sign.
 constexpr std::int64_t INTEGER_READING_CAP = (std::int64_t{1} << 31) + 1;
@@ -225,7 +229,9 @@ double DecimalValue(const DecimalText& d, CodeAddress at) {
       d.mantissa * FILL_TO_EIGHTEEN_DIGITS[MAX_SIGNIFICANT_DIGITS - d.significant];
   const double magnitude = InSelectedArithmetic([&]<typename E>(std::type_identity<E>) {
     const E scaled = ScaleByTenPower<E>(mantissa, exponent10);
-    if (DOUBLE_OVERFLOW_THRESHOLD<E> <= scaled) RaiseRunError(ERR_OVERFLOW, at);
+    if (exponent10 > DECIMAL_EXPONENT_BELOW_OVERFLOW && DOUBLE_OVERFLOW_THRESHOLD<E> <= scaled) {
+      RaiseRunError(ERR_OVERFLOW, at);
+    }
     return scaled.RoundedToDouble();
   });
   // The sign comes last, so a negative number too small for a double is -0.
