@@ -279,17 +279,23 @@ float StoreSingle(ExtendedIn<Form> value, CodeAddress at) {
   return single;
 }
 
-// One-step expressions of two Singles in the selected arithmetic, as the
-// counting of a loop needs them: left <= right, and left + right stored.
+// Expressions of two Singles that need no extended arithmetic, in either
+// one. Their conversions are exact, so they compare as the Singles do. Their
+// extended sum, rounded once to the 64-bit significand, rounds to the same
+// Single as the exact sum: a first rounding to more than twice the bits
+// plus two cannot move the second (48 + 2 <= 64), for denormal results too.
+// So the Single addition gives the stored sum directly, and an infinity
+// exactly where the extended sum lies beyond the Single range ("Overflow").
 inline bool SinglesAtMost(float left, float right) {
-  return InSelectedArithmetic([&]<typename E>(std::type_identity<E>) {
-    return E::FromSingle(left) <= E::FromSingle(right);
-  });
+  return left <= right;
 }
 inline float StoreSingleSum(float left, float right, CodeAddress at) {
-  return InSelectedArithmetic([&]<typename E>(std::type_identity<E>) {
-    return StoreSingle(E::FromSingle(left) + E::FromSingle(right), at);
-  });
+  static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<float>::digits == 24);
+  const float sum = left + right;
+  if (!std::isfinite(sum)) [[unlikely]] {
+    RaiseRunError(FaultError(Fault::kOverflow), at);
+  }
+  return sum;
 }
 
 // The same store for a value that is already a double.

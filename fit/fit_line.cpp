@@ -25,13 +25,13 @@ void FitLineIn(const Points& x, const Points& y, const float& n, float& a, float
   sx = 0;
   sy = 0;
   limit = n;
-  for (i = 1; e(i) <= e(limit); i = StoreSingle(e(i) + e(1), at::FIT_NEXT_I)) {
+  for (i = 1; conio::SinglesAtMost(i, limit); i = conio::StoreSingleSum(i, 1, at::FIT_NEXT_I)) {
     // Each x(i) and y(i) of the body is the same element: i does not change
     // in it, and the first of them, x(i), raises what any would raise.
     const float xi = Element(x, i);
     const float yi = Element(y, i);
-    sx = StoreSingle(e(xi) + e(sx), at::FIT_SUM_X);
-    sy = StoreSingle(e(yi) + e(sy), at::FIT_SUM_Y);
+    sx = conio::StoreSingleSum(xi, sx, at::FIT_SUM_X);
+    sy = conio::StoreSingleSum(yi, sy, at::FIT_SUM_Y);
     sxx = StoreSingle(e(xi) * e(xi) + e(sxx), at::FIT_SUM_XX);
     sxy = StoreSingle(e(xi) * e(yi) + e(sxy), at::FIT_SUM_XY);
   }

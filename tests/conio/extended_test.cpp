@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "conio/termination.h"
 #include "tests/support/test_console.h"
@@ -105,6 +108,53 @@ TYPED_TEST(InBothArithmetics, SingleRangeAndGradualUnderflow) {
   EXPECT_EQ(ErrorOfStore(E(largest) * E(2)), conio::ERR_OVERFLOW);
   EXPECT_EQ(conio::StoreSingle(E(0x1p-100f) * E(0x1p-40f), AT), 0x1p-140f);
   EXPECT_EQ(conio::StoreSingle(E(0x1p-100f) * E(0x1p-60f), AT), 0.0f);
+}
+
+// A stored sum of two Singles is taken by the Single addition: it must be
+// the extended sum stored, bit for bit and error for error, over Singles of
+// every size, near ties, at the end of the range and among the denormals.
+float RandomSingle(std::mt19937& random, int family) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(random());
+  switch (family) {
+    case 0:  // any finite Single
+      return std::bit_cast<float>((bits & 0x807FFFFF) | (bits % 255) << 23);
+    case 1:  // within 2^26 of one another: sums that round, and ties
+      return std::bit_cast<float>((bits & 0x807FFFFF) | (120 + bits % 26) << 23);
+    case 2:  // at the top of the range
+      return std::bit_cast<float>((bits & 0x807FFFFF) | (250 + bits % 5) << 23);
+    default:  // denormals and the smallest normals
+      return std::bit_cast<float>((bits & 0x807FFFFF) | (bits % 3) << 23);
+  }
+}
+
+TYPED_TEST(InBothArithmetics, AStoredSumOfTwoSinglesIsTheSingleSum) {
+  using Extended = TypeParam;
+  const auto E = [](float value) { return Extended::FromSingle(value); };
+  const auto outcome = [](auto store) {
+    try {
+      return std::pair(std::bit_cast<std::uint32_t>(store()), 0);
+    } catch (const conio::RunError& error) {
+      return std::pair(std::uint32_t{0}, error.number);
+    }
+  };
+  const float largest = std::numeric_limits<float>::max();
+  std::vector<std::pair<float, float>> pairs = {
+      {largest, largest},      {largest, 0x1p103f}, {largest, 0x1.fffffep102f},
+      {16777216.0f, 1.0f},     {1.0f, 0x1p-24f},    {1.0f, 0x1.000002p-24f},
+      {0x1p-149f, 0x1p-149f},  {-0.0f, 0.0f},       {-0.0f, -0.0f},
+      {0x1p-126f, -0x1p-149f}, {3.0f, -3.0f},       {-largest, -largest},
+  };
+  std::mt19937 random(1221);
+  for (int i = 0; i < 200000; ++i) {
+    const int family = static_cast<int>(random() % 4);
+    pairs.emplace_back(RandomSingle(random, family), RandomSingle(random, family));
+  }
+  for (const auto& [a, b] : pairs) {
+    const auto single = outcome([&] { return conio::StoreSingleSum(a, b, AT); });
+    const auto extended = outcome([&] { return conio::StoreSingle(E(a) + E(b), AT); });
+    ASSERT_EQ(single, extended) << a << " + " << b;
+    EXPECT_EQ(conio::SinglesAtMost(a, b), E(a) <= E(b)) << a << " <= " << b;
+  }
 }
 
 TEST(SingleStore, ADoubleReachesTheSingleRangeTheSameWay) {
