@@ -94,7 +94,9 @@ void FieldText::AddToLong(unsigned char byte) {
   long_.push_back(static_cast<char>(byte));
 }
 
-FieldText TakeNumberField(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
+// Out of line: the in-place scan beside it in the read statement is the
+// usual path and keeps the registers.
+[[gnu::noinline]] FieldText TakeNumberField(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
   // Among the blanks before a field a NUL is an ordinary byte: it begins
   // the field (and is then dropped), so "1 <NUL> 2" has an empty field.
   const int first = SkipBlanks(bytes, at);

@@ -100,26 +100,33 @@ void TakeMantissaRun(Cursor& in, bool& after_point, DecimalText& d) {
   std::uint64_t mantissa = d.mantissa;
   int significant = d.significant;
   int point = d.point;
-  bool any_digit = d.any_digit;
+  bool any_digit = d.any_digit;  // also true once significant is
   bool fraction = after_point;
+  int before_point = fraction ? 0 : 1;  // what a digit adds to point
   for (; pos < text.size(); ++pos) {
     const unsigned digit = static_cast<unsigned char>(text[pos]) - unsigned{'0'};
     if (digit > 9) {
       if (text[pos] != '.' || fraction) break;
       fraction = true;
+      before_point = 0;
       continue;
     }
-    any_digit = true;
-    if (significant == 0 && digit == 0) {  // a leading zero
-      if (fraction) --point;
-      continue;
-    }
-    if (!fraction) ++point;  // counts even past the eighteenth digit
-    if (significant < MAX_SIGNIFICANT_DIGITS) {
-      mantissa = mantissa * 10 + digit;
-      ++significant;
+    if (significant != 0) [[likely]] {
+      point += before_point;  // counts even past the eighteenth digit
+      if (significant < MAX_SIGNIFICANT_DIGITS) {
+        mantissa = mantissa * 10 + digit;
+        ++significant;
+      }
+    } else if (digit != 0) {  // the first significant digit
+      mantissa = digit;
+      significant = 1;
+      point += before_point;
+    } else {  // a leading zero
+      any_digit = true;
+      point -= 1 - before_point;
     }
   }
+  any_digit = any_digit || significant != 0;
   in.pos = pos;
   d.mantissa = mantissa;
   d.significant = significant;
