@@ -15,14 +15,14 @@ constexpr int NUL = 0x00;
 constexpr int CTRL_Z = 0x1A;
 
 // The first byte that is not a blank (only 0x20: a tab is not skipped).
-int SkipBlanks(ChannelBytes& bytes, CodeAddress at) {
+[[gnu::always_inline]] inline int SkipBlanks(ChannelBytes& bytes, CodeAddress at) {
   int byte = bytes.Take(at);
   while (byte == BLANK)
     byte = bytes.Take(at);
   return byte;
 }
 
-void EndLine(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
+[[gnu::always_inline]] inline void EndLine(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
   if (after_cr == AfterCr::kLeaveLineFeed) return;
   const int next = bytes.Take(at);
   if (next != LF && next != END_OF_DATA) bytes.PutBack();
@@ -78,7 +78,8 @@ bool CollectField(ChannelBytes& bytes, int byte, AfterCr after_cr, FieldText& te
 
 // After a blank or the end of the data: blanks, then one comma or one line
 // end. Anything else, a NUL too, is left for the next field.
-void TakeSeparators(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
+[[gnu::always_inline]] inline void TakeSeparators(ChannelBytes& bytes, AfterCr after_cr,
+                                                  CodeAddress at) {
   const int byte = SkipBlanks(bytes, at);
   if (byte == CR) {
     EndLine(bytes, after_cr, at);
