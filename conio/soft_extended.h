@@ -185,9 +185,10 @@ using NormalCase = Unrounded(ExtendedBits left, ExtendedBits right);
 using Operation = ExtendedBits(ExtendedBits left, ExtendedBits right);
 
 // An operation: its normal case inline when both operands are normal and
-// the result is normal before its rounding, else the general code.
+// the result is normal before its rounding, else the general code. Inlined
+// even where the compiler would call it: the call costs as much as the case.
 template <NormalCase NORMAL, Operation ANY>
-ExtendedBits Operate(ExtendedBits left, ExtendedBits right) {
+[[gnu::always_inline]] inline ExtendedBits Operate(ExtendedBits left, ExtendedBits right) {
   if (BothNormal(left, right)) [[likely]] {
     const Unrounded result = NORMAL(left, right);
     if (IsNormalRange(result)) [[likely]] {
