@@ -149,7 +149,9 @@ TYPED_TEST(InBothArithmetics, AStoredSumOfTwoSinglesIsTheSingleSum) {
     const int family = static_cast<int>(random() % 4);
     pairs.emplace_back(RandomSingle(random, family), RandomSingle(random, family));
   }
-  for (const auto& [a, b] : pairs) {
+  for (const auto& pair : pairs) {
+    const float a = pair.first;
+    const float b = pair.second;
     const auto single = outcome([&] { return conio::StoreSingleSum(a, b, AT); });
     const auto extended = outcome([&] { return conio::StoreSingle(E(a) + E(b), AT); });
     ASSERT_EQ(single, extended) << a << " + " << b;
