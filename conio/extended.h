@@ -102,7 +102,6 @@ struct HardwareForm {
   static bool IsNan(Raw value) { return std::isnan(value); }
   static bool IsFinite(Raw value) { return std::isfinite(value); }
   static bool IsZero(Raw value) { return value == 0; }
-  static bool IsNegative(Raw value) { return std::signbit(value); }
   static double ToDouble(Raw value) { return static_cast<double>(value); }
   static float ToSingle(Raw value) { return static_cast<float>(value); }
 };
@@ -132,7 +131,6 @@ struct SoftwareForm {
   static bool IsNan(Raw value) { return soft::IsNan(value); }
   static bool IsFinite(Raw value) { return soft::IsFinite(value); }
   static bool IsZero(Raw value) { return soft::IsZero(value); }
-  static bool IsNegative(Raw value) { return soft::IsNegative(value); }
   static double ToDouble(Raw value) { return soft::RoundToDouble(value); }
   static float ToSingle(Raw value) { return soft::RoundToSingle(value); }
 };
@@ -196,9 +194,6 @@ class ExtendedIn {
     if (fault_ != Fault::kNone) return fault_;
     return Form::IsFinite(raw_) ? Fault::kNone : UnfiniteFault(raw_);
   }
-  bool IsZero() const { return Form::IsZero(raw_); }
-  bool IsNegative() const { return Form::IsNegative(raw_); }
-  bool IsNan() const { return Form::IsNan(raw_); }
 
   // Round-to-nearest-even conversions with no fault check: infinities and
   // denormals come out as IEEE gives them. The checked store is below.
@@ -262,6 +257,15 @@ decltype(auto) InSelectedArithmetic(Body&& body) {
   return body(std::type_identity<SoftwareExtended>{});
 }
 
+// A rounded Single as it is stored: one that is not finite (beyond the
+// Single range, or a NaN) raises "Overflow".
+inline float FiniteSingle(float single, CodeAddress at) {
+  if (!std::isfinite(single)) [[unlikely]] {
+    RaiseRunError(FaultError(Fault::kOverflow), at);
+  }
+  return single;
+}
+
 // The store of an expression into a Single variable: raises the first fault
 // a division noted, or "Overflow" when the value is not finite (a fault of
 // another step) or rounds beyond the largest Single (magnitude
@@ -272,11 +276,7 @@ float StoreSingle(ExtendedIn<Form> value, CodeAddress at) {
   if (value.fault_ != Fault::kNone) [[unlikely]] {
     RaiseRunError(FaultError(value.fault_), at);
   }
-  const float single = value.RoundedToSingle();
-  if (!std::isfinite(single)) [[unlikely]] {
-    RaiseRunError(FaultError(Fault::kOverflow), at);
-  }
-  return single;
+  return FiniteSingle(value.RoundedToSingle(), at);
 }
 
 // Expressions of two Singles that need no extended arithmetic, in either
@@ -291,11 +291,7 @@ inline bool SinglesAtMost(float left, float right) {
 }
 inline float StoreSingleSum(float left, float right, CodeAddress at) {
   static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<float>::digits == 24);
-  const float sum = left + right;
-  if (!std::isfinite(sum)) [[unlikely]] {
-    RaiseRunError(FaultError(Fault::kOverflow), at);
-  }
-  return sum;
+  return FiniteSingle(left + right, at);
 }
 
 // The same store for a value that is already a double.

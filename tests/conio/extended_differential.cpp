@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace kavlorn_test {
 namespace {
@@ -144,35 +145,23 @@ std::string CheckBinary(ExtendedOperation operation, ExtendedBits a, ExtendedBit
   const auto operands = [a, b]<typename E>(std::type_identity<E>) {
     return std::pair(E::FromBits(a), E::FromBits(b));
   };
+  const auto check = [&](auto step) {
+    return CheckExtended(
+        [&](auto type) {
+          const auto [x, y] = operands(type);
+          return step(x, y);
+        },
+        what);
+  };
   switch (operation) {
     case ExtendedOperation::kAdd:
-      return CheckExtended(
-          [&](auto type) {
-            const auto [x, y] = operands(type);
-            return x + y;
-          },
-          what);
+      return check(std::plus<>());
     case ExtendedOperation::kSubtract:
-      return CheckExtended(
-          [&](auto type) {
-            const auto [x, y] = operands(type);
-            return x - y;
-          },
-          what);
+      return check(std::minus<>());
     case ExtendedOperation::kMultiply:
-      return CheckExtended(
-          [&](auto type) {
-            const auto [x, y] = operands(type);
-            return x * y;
-          },
-          what);
+      return check(std::multiplies<>());
     case ExtendedOperation::kDivide:
-      return CheckExtended(
-          [&](auto type) {
-            const auto [x, y] = operands(type);
-            return x / y;
-          },
-          what);
+      return check(std::divides<>());
     default: {
       const auto [soft, hard] = InBothArithmetics([&](auto type) {
         const auto [x, y] = operands(type);
