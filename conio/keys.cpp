@@ -3,10 +3,14 @@
 namespace conio {
 namespace {
 
+constexpr unsigned char BELL = 0x07;
 constexpr unsigned char ESC = 0x1B;
 constexpr unsigned char BACKSPACE = 0x08;
 constexpr unsigned char DELETE = 0x7F;
 constexpr int PARAMETER_CAP = 9999;
+constexpr Key IGNORED = Named(NamedKey::kIgnored);
+// A mouse report in the oldest form: ESC [ M and three bytes of any value.
+constexpr int MOUSE_REPORT_BYTES = 3;
 
 bool IsParameter(unsigned char byte) {
   return byte >= 0x30 && byte <= 0x3F;
@@ -16,6 +20,11 @@ bool IsIntermediate(unsigned char byte) {
 }
 bool IsFinal(unsigned char byte) {
   return byte >= 0x40 && byte <= 0x7E;
+}
+// After ESC: OSC, DCS, SOS, PM and APC, strings that a terminal sends as
+// answers (a colour, a clipboard) and that end at BEL or ST (ESC \).
+bool IsStringIntroducer(unsigned char byte) {
+  return byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_';
 }
 
 // The modifier parameter of xterm and tmux: 1 + (Shift 1 | Alt 2 | Ctrl 4 |
@@ -74,6 +83,7 @@ NamedKey LetteredKey(unsigned char final_byte) {
     case 'F':
       return NamedKey::kEnd;
     case 'E':
+    case 'G':  // the Linux console
       return NamedKey::kKeypadCenter;
     case 'P':
       return NamedKey::kF1;
@@ -141,22 +151,33 @@ std::optional<Key> KeyDecoder::Feed(unsigned char byte) {
       if (byte >= 'A' && byte <= 'E') {
         return Named(static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + byte - 'A'));
       }
-      return std::nullopt;
+      return IGNORED;
+    case State::kMouse:
+      if (--mouse_bytes_left_ > 0) return std::nullopt;
+      Reset();
+      return IGNORED;
     case State::kCsi:
     case State::kSs3:
       return InSequence(byte);
+    case State::kString:
+    case State::kStringEscape:
+      return InString(byte);
   }
   return std::nullopt;
 }
 
-std::optional<Key> KeyDecoder::Expire() {
+Key KeyDecoder::Expire() {
   const State state = state_;
   const bool started = sequence_started_;
+  const unsigned char introducer = introducer_;
   Reset();
   if (state == State::kEscape) return ByteKey(ESC);
-  if (state == State::kCsi && !started) return ByteKey('[', KEY_ALT);
-  if (state == State::kSs3 && !started) return ByteKey('O', KEY_ALT);
-  return std::nullopt;
+  // ESC and one byte with nothing after them in time were typed as Alt with
+  // that byte.
+  if (!started && state == State::kCsi) return ByteKey('[', KEY_ALT);
+  if (!started && state == State::kSs3) return ByteKey('O', KEY_ALT);
+  if (!started && state == State::kString) return ByteKey(introducer, KEY_ALT);
+  return IGNORED;
 }
 
 std::optional<Key> KeyDecoder::Ground(unsigned char byte) {
@@ -172,6 +193,12 @@ std::optional<Key> KeyDecoder::AfterEscape(unsigned char byte) {
   if (byte == '[' || byte == 'O') {
     Reset();
     state_ = byte == '[' ? State::kCsi : State::kSs3;
+    return std::nullopt;
+  }
+  if (IsStringIntroducer(byte)) {
+    Reset();
+    state_ = State::kString;
+    introducer_ = byte;
     return std::nullopt;
   }
   if (byte == ESC) return ByteKey(ESC);  // the first ESC stood alone
@@ -209,8 +236,14 @@ std::optional<Key> KeyDecoder::InSequence(unsigned char byte) {
     intermediate_ = true;
     return std::nullopt;
   }
+  if (byte == 'M' && state_ == State::kCsi && parameter_count_ == 0 && !private_marker_ &&
+      !intermediate_) {
+    state_ = State::kMouse;
+    mouse_bytes_left_ = MOUSE_REPORT_BYTES;
+    return std::nullopt;
+  }
   if (IsFinal(byte) || rxvt_shift) {
-    const std::optional<Key> key = Finish(byte);
+    const Key key = Finish(byte).value_or(IGNORED);
     Reset();
     return key;
   }
@@ -245,9 +278,31 @@ std::optional<Key> KeyDecoder::Finish(unsigned char final_byte) {
   return NamedIfKnown(LetteredKey(final_byte), modifiers);
 }
 
+// The string's bytes are dropped as they come, so a long one costs nothing.
+// An ESC that is not the start of ST ends the string and begins a sequence
+// of its own.
+std::optional<Key> KeyDecoder::InString(unsigned char byte) {
+  sequence_started_ = true;
+  if (state_ == State::kStringEscape) {
+    Reset();
+    if (byte == '\\') return IGNORED;
+    state_ = State::kEscape;
+    return AfterEscape(byte);
+  }
+  if (byte == ESC) {
+    state_ = State::kStringEscape;
+    return std::nullopt;
+  }
+  if (byte != BELL) return std::nullopt;
+  Reset();
+  return IGNORED;
+}
+
 void KeyDecoder::Reset() {
   state_ = State::kGround;
   sequence_started_ = false;
+  introducer_ = 0;
+  mouse_bytes_left_ = 0;
   parameters_[0] = parameters_[1] = 0;
   parameter_count_ = 0;
   private_marker_ = false;

@@ -2,7 +2,10 @@
 // Terminal bytes to keys. A terminal sends a named key (an arrow, Home, a
 // function key, with Shift, Ctrl or Alt) as an escape sequence; the decoder
 // is fed one byte at a time and knows nothing of time: the reader calls
-// Expire when no byte follows a pending ESC in time.
+// Expire when no byte follows a pending ESC in time. A sequence that names
+// no key (an unknown key, a mouse or focus report, a paste marker, a string
+// such as an OSC answer) is consumed whole and comes out as kIgnored, so a
+// reader waiting for a key sees it end like any other key.
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +27,7 @@ enum class NamedKey : std::uint8_t {
   kBackTab,       // Shift-Tab
   kBackspace,     // the terminal's Backspace, whether it sends 8 or 127
   kKeypadCenter,  // keypad 5 without Num Lock
+  kIgnored,       // a whole sequence that names no key: it does nothing
   kF1,
   kF2,
   kF3,
@@ -63,16 +67,27 @@ class KeyDecoder {
   std::optional<Key> Feed(unsigned char byte);
   // Bytes are held that more bytes may complete.
   bool Pending() const { return state_ != State::kGround; }
-  // No byte came in time: a lone ESC is the Esc key, ESC with [ or O alone
-  // is Alt with that character, and any other unfinished sequence is dropped.
-  std::optional<Key> Expire();
+  // No byte came in time: a lone ESC is the Esc key, ESC with [, O or a
+  // string's introducer alone is Alt with that character, and any other
+  // unfinished sequence is dropped as kIgnored.
+  Key Expire();
 
  private:
-  enum class State : std::uint8_t { kGround, kEscape, kCsi, kSs3, kLinuxFunction };
+  enum class State : std::uint8_t {
+    kGround,
+    kEscape,
+    kCsi,
+    kSs3,
+    kLinuxFunction,  // ESC [ [ and one letter
+    kMouse,          // the three bytes after ESC [ M
+    kString,         // OSC, DCS, SOS, PM or APC, up to BEL or ST
+    kStringEscape,   // an ESC inside a string: ST when a backslash follows
+  };
 
   std::optional<Key> Ground(unsigned char byte);
   std::optional<Key> AfterEscape(unsigned char byte);
   std::optional<Key> InSequence(unsigned char byte);
+  std::optional<Key> InString(unsigned char byte);
   std::optional<Key> Finish(unsigned char final_byte);
   void Reset();
 
@@ -80,7 +95,9 @@ class KeyDecoder {
   static constexpr int MAX_PARAMETERS = 2;
 
   State state_ = State::kGround;
-  bool sequence_started_ = false;  // a byte has come after ESC [ or ESC O
+  bool sequence_started_ = false;  // a byte has come after the introducer
+  unsigned char introducer_ = 0;   // the byte after ESC that began a string
+  int mouse_bytes_left_ = 0;
   int parameters_[MAX_PARAMETERS] = {};
   int parameter_count_ = 0;      // parameters begun, up to MAX_PARAMETERS
   bool private_marker_ = false;  // a parameter byte such as ? < = >

@@ -116,6 +116,7 @@ LineEdit::Action LineEdit::ActionOf(const Key& key) const {
     case NamedKey::kBackTab:
       return Action::kBeep;
     case NamedKey::kKeypadCenter:
+    case NamedKey::kIgnored:
     case NamedKey::kNone:
       return Action::kNothing;
     default:  // F1 to F12: silent alone, a beep with Shift or Ctrl

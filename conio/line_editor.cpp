@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "conio/keys.h"
+#include "conio/key_reader.h"
 #include "conio/line_echo.h"
 #include "conio/line_edit.h"
 #include "conio/termination.h"
@@ -11,9 +11,6 @@
 namespace conio {
 namespace {
 
-// The bytes of one escape sequence arrive together; an ESC that nothing
-// follows within this time is the Esc key.
-constexpr int LONE_ESCAPE_MS = 50;
 constexpr unsigned char LINE_FEED = 10;
 // The function-key line: one field per key, the key's number at its start
 // and no text, since none is defined. Ten keys on any screen; a narrower one
@@ -29,19 +26,6 @@ std::string KeyLabels() {
     labels += field;
   }
   return labels;
-}
-
-// The next key from the terminal, or nothing when the terminal has gone.
-std::optional<Key> NextTerminalKey(host::Console& console, KeyDecoder& decoder) {
-  for (;;) {
-    if (decoder.Pending() && !console.InputWaiting(LONE_ESCAPE_MS)) {
-      if (const auto key = decoder.Expire()) return key;
-      continue;
-    }
-    const auto byte = console.ReadInputByte();
-    if (!byte) return std::nullopt;
-    if (const auto key = decoder.Feed(*byte)) return key;
-  }
 }
 
 class LineReader {
@@ -104,7 +88,7 @@ std::string LineReader::FromTerminal() {
       Apply(edit_.PlaceGroup());
       SetCursor(edit_.insert_mode() ? host::CursorShape::kBlock : host::CursorShape::kUnderline);
     }
-    const std::optional<Key> key = NextTerminalKey(console, decoder);
+    const std::optional<Key> key = ReadKey(console, decoder);
     SetCursor(host::CursorShape::kHidden);
     if (!key) InputEnded();
     if (Apply(edit_.Feed(*key, console.InputWaiting(0)))) return edit_.line();

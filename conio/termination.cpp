@@ -4,6 +4,7 @@
 #include <string>
 
 #include "conio/extended.h"
+#include "conio/key_reader.h"
 
 namespace conio {
 namespace {
@@ -12,8 +13,6 @@ constexpr std::string_view HIT_ANY_KEY = "Hit any key to return to system";
 constexpr std::string_view BREAK_TEXT = "*Break*";
 // The pause before the key wait, in which keys typed too early are dropped.
 constexpr int END_PAUSE_MS = 200;
-// Bytes of one key (an escape sequence) arrive within this time.
-constexpr int KEY_REST_MS = 30;
 
 // An entry NO87 (upper case only), whatever its value, asks for the
 // arithmetic in software; the results are the same either way. It is chosen
@@ -41,13 +40,13 @@ void WriteReport(Runtime& runtime, const RunError& error) {
 }
 
 // One key, not echoed, after the keys typed before the prompt are dropped.
+// A paste ends the wait with its first key; the rest stays for the shell.
 void AwaitKey(host::Console& console) {
   console.Flush();
   console.Pause(END_PAUSE_MS);
   console.DiscardWaitingInput();
-  if (!console.ReadInputByte()) return;
-  while (console.InputWaiting(KEY_REST_MS) && console.ReadInputByte()) {
-  }
+  KeyDecoder decoder;
+  ReadKey(console, decoder);
 }
 
 int FinishProgram(Runtime& runtime, EndReason reason) {

@@ -15,6 +15,8 @@ using conio::KEY_SHIFT;
 using conio::Named;
 using conio::NamedKey;
 
+constexpr Key IGNORED = Named(NamedKey::kIgnored);
+
 // Every key the bytes give; when bytes are still pending at the end, no
 // further byte came in time.
 std::vector<Key> Decode(const std::string& bytes) {
@@ -23,9 +25,7 @@ std::vector<Key> Decode(const std::string& bytes) {
   for (const char byte : bytes) {
     if (const auto key = decoder.Feed(static_cast<unsigned char>(byte))) keys.push_back(*key);
   }
-  if (decoder.Pending()) {
-    if (const auto key = decoder.Expire()) keys.push_back(*key);
-  }
+  if (decoder.Pending()) keys.push_back(decoder.Expire());
   return keys;
 }
 
@@ -131,16 +131,47 @@ TEST(KeyDecoder, LoneEscapeAndUnknownSequences) {
       {"a lone ESC when nothing follows", "\x1b", {ByteKey(27)}},
       {"ESC ESC then a sequence", "\x1b\x1b[A", {ByteKey(27), Named(NamedKey::kUp)}},
       {"ESC [ alone is Alt-[", "\x1b[", {ByteKey('[', KEY_ALT)}},
-      {"an unfinished sequence is dropped", "\x1b[1;5", {}},
+      {"an unfinished sequence is dropped", "\x1b[1;5", {IGNORED}},
       {"unknown finals are swallowed whole",
        "\x1b[200~x\x1b[99~\x1b[1;5Jy",
-       {ByteKey('x'), ByteKey('y')}},
+       {IGNORED, ByteKey('x'), IGNORED, IGNORED, ByteKey('y')}},
       {"private and intermediate sequences are swallowed",
        "\x1b[?1;2c\x1b[1 q\x1b[>0u!",
-       {ByteKey('!')}},
+       {IGNORED, IGNORED, IGNORED, ByteKey('!')}},
       {"a control byte breaks a sequence off", "\x1b[1\x03z", {ByteKey(3), ByteKey('z')}},
       {"ESC breaks a sequence off and starts anew", "\x1b[1\x1b[B", {Named(NamedKey::kDown)}},
-      {"a huge parameter is consumed", "\x1b[" + std::string(300, '9') + "~k", {ByteKey('k')}},
+      {"a huge parameter is consumed",
+       "\x1b[" + std::string(300, '9') + "~k",
+       {IGNORED, ByteKey('k')}},
+  });
+}
+
+// Reports, paste markers and strings are consumed whole and are one key that
+// does nothing; what the user typed around them stays.
+TEST(KeyDecoder, SequencesThatNameNoKey) {
+  Check({
+      {"bracketed paste markers around the pasted bytes",
+       "\x1b[200~12.5\x1b[201~",
+       {IGNORED, ByteKey('1'), ByteKey('2'), ByteKey('.'), ByteKey('5'), IGNORED}},
+      {"OSC ended by BEL", "\x1b]10;rgb:ffff/ffff/ffff\x07z", {IGNORED, ByteKey('z')}},
+      {"OSC ended by ST", "\x1b]11;rgb:0/0/0\x1b\\z", {IGNORED, ByteKey('z')}},
+      {"DCS, APC, PM and SOS",
+       "\x1bP1$r0m\x1b\\\x1b_Gi=1;OK\x1b\\\x1b^pm\x07\x1bXsos\x07",
+       {IGNORED, IGNORED, IGNORED, IGNORED}},
+      {"control bytes inside a string are part of it", "\x1b]a\x03\rb\x07", {IGNORED}},
+      {"an ESC that is not ST ends the string and starts a key",
+       "\x1b]abc\x1b[A",
+       {Named(NamedKey::kUp)}},
+      {"an unfinished string", "\x1b]10;rgb", {IGNORED}},
+      {"ESC ] and ESC P alone are Alt keys", "\x1b]", {ByteKey(']', KEY_ALT)}},
+      {"Alt-P", "\x1bP", {ByteKey('P', KEY_ALT)}},
+      {"a mouse report of the oldest form takes three bytes of any value",
+       "\x1b[M#\xa1\xffx",
+       {IGNORED, ByteKey('x')}},
+      {"SGR mouse press and release", "\x1b[<0;12;5M\x1b[<0;12;5m", {IGNORED, IGNORED}},
+      {"focus in and out", "\x1b[I\x1b[O", {IGNORED, IGNORED}},
+      {"keypad 5 of the Linux console", "\x1b[G", {Named(NamedKey::kKeypadCenter)}},
+      {"an unknown Linux-console function key", "\x1b[[Z", {IGNORED}},
   });
 }
 
@@ -156,7 +187,6 @@ TEST(KeyDecoder, SplitReadsKeepTheirState) {
   EXPECT_FALSE(decoder.Feed('5').has_value());
   EXPECT_EQ(decoder.Feed('C'), Named(NamedKey::kRight, KEY_CTRL));
   EXPECT_FALSE(decoder.Pending());
-  EXPECT_FALSE(decoder.Expire().has_value());
 }
 
 }  // namespace

@@ -223,6 +223,28 @@ TEST(LineEditor, APasteIsDrawnOncePerGroup) {
   EXPECT_EQ(std::count(shapes.begin(), shapes.end(), CursorShape::kHidden), 255);
 }
 
+// A sequence that names no key (an unknown key, a report, a string, the end
+// of a bracketed paste) ends the wait like any key that does nothing: what
+// was typed before it is placed, and the cursor shows before the next read.
+TEST(LineEditor, ASequenceThatNamesNoKeyPlacesTheGroupBeforeIt) {
+  struct Case {
+    std::string before, sequence, line;
+  } cases[] = {
+      {"abc", "\x1b[99~", "abc"},
+      {"ab", "\x1b[G", "ab"},
+      {"ab", "\x1b[I", "ab"},
+      {"ab", "\x1b[<0;3;4M", "ab"},
+      {"ab", "\x1b]10;rgb:1/2/3\a", "ab"},
+      {"\x1b[200~12.5", "\x1b[201~", "12.5"},
+  };
+  for (const Case& c : cases) {
+    TestHost host(c.before + c.sequence + ENTER, TERMINAL, {20, 6});
+    host.console.idle_before.insert(c.before.size() + c.sequence.size());
+    EXPECT_EQ(ReadOne(host).line, c.line) << c.sequence;
+    EXPECT_EQ(host.console.shapes_at_read.back(), CursorShape::kUnderline) << c.sequence;
+  }
+}
+
 TEST(LineEditor, APasteOverTheLimitLosesOnlyTheRefusedGroups) {
   TestHost host(std::string(300, 'p') + ENTER, TERMINAL, {80, 6});
   // 15 groups of 16 make 240; the next three would pass 255 and are refused
