@@ -30,18 +30,14 @@ Display::Display(host::Console& screen)
 void Display::BeginOutput() {
   if (!scroll_at_first_output_) return;
   scroll_at_first_output_ = false;
-  Scroll();
-}
-
-void Display::Scroll() {
-  screen_.ScrollTextWindow(!bottom_row_held_);
+  screen_.ScrollTextWindow();
 }
 
 // The line-end movement, without telling the screen where the cursor went.
 void Display::Advance() {
   cursor_.column = 1;
   if (cursor_.row >= rows_ - 1) {
-    Scroll();
+    screen_.ScrollTextWindow();
     cursor_.row = rows_ - 1;
   } else {
     ++cursor_.row;
@@ -86,7 +82,6 @@ void Display::SetBottomRow(std::string_view codes) {
   std::string row(static_cast<std::size_t>(width_), ' ');
   row.replace(0, std::min(codes.size(), row.size()), codes.substr(0, row.size()));
   screen_.PutCells({rows_, 1}, row);
-  bottom_row_held_ = !codes.empty();
 }
 
 }  // namespace conio

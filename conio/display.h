@@ -36,8 +36,7 @@ class Display {
   void PlaceCursor(host::Position at);
   void SetCursorShape(host::CursorShape shape);
   // The bottom row shows these codes from its first column on, the rest of
-  // the row blank; the cursor stays. Empty codes blank the row and give it
-  // back, so scrolling may again treat the whole screen as one.
+  // the row blank; the cursor stays. Empty codes blank the row.
   void SetBottomRow(std::string_view codes);
 
  private:
@@ -45,14 +44,12 @@ class Display {
   // scrolls once, at the first output.
   void BeginOutput();
   void Advance();
-  void Scroll();
 
   host::Console& screen_;
   int width_;
   int rows_;
   host::Position cursor_;
   bool scroll_at_first_output_ = false;
-  bool bottom_row_held_ = false;
 };
 
 }  // namespace conio

@@ -72,10 +72,9 @@ class Console {
   // Character codes (code page 437, one cell each) in the cells from `at`
   // on; they end on at's row.
   virtual void PutCells(Position at, std::string_view codes) = 0;
-  // Rows 2 to R - 1 move up one row, row 1 is lost, row R - 1 becomes blank
-  // and row R stays. bottom_row_blank: row R holds nothing, so the whole
-  // screen may scroll and row 1 reach the terminal's scrollback.
-  virtual void ScrollTextWindow(bool bottom_row_blank) = 0;
+  // Rows 2 to R - 1 move up one row, row 1 is lost (to the terminal's
+  // scrollback, where it keeps one), row R - 1 becomes blank and row R stays.
+  virtual void ScrollTextWindow() = 0;
   // Where the visible cursor stands; column W + 1 shows on column W.
   virtual void PlaceCursor(Position at) = 0;
   virtual void SetCursorShape(CursorShape shape) = 0;

@@ -112,7 +112,11 @@ std::optional<unsigned char> PosixConsole::ReadInputByte() {
     unsigned char byte = 0;
     const ssize_t got = ::read(STDIN, &byte, 1);
     if (got == 1) return byte;
-    if (got < 0 && errno == EINTR) continue;
+    // A stop and resume interrupts the read; Flush draws the display again.
+    if (got < 0 && errno == EINTR) {
+      Flush();
+      continue;
+    }
     if (got < 0 && errno == EAGAIN && WaitReadable(STDIN, -1)) continue;
     return std::nullopt;
   }
@@ -147,6 +151,7 @@ void PosixConsole::Flush() {
     stream_pending_.clear();
   }
   if (!renderer_) return;
+  if (TakeResumed()) renderer_->Redraw();
   const std::string bytes = renderer_->TakeBytes();
   WriteAll(display_fd_, bytes);
 }
@@ -187,11 +192,14 @@ Position PosixConsole::StartCursor() {
 }
 
 void PosixConsole::PutCells(Position at, std::string_view codes) {
-  if (renderer_) renderer_->PutCells(at, codes);
+  if (!renderer_) return;
+  renderer_->PutCells(at, codes);
+  // The function-key line shown or taken away changes what the end owes.
+  if (at.row == size_.rows) SetCursorRestore(display_fd_, renderer_->RestoreBytes());
 }
 
-void PosixConsole::ScrollTextWindow(bool bottom_row_blank) {
-  if (renderer_) renderer_->ScrollTextWindow(bottom_row_blank);
+void PosixConsole::ScrollTextWindow() {
+  if (renderer_) renderer_->ScrollTextWindow();
 }
 
 void PosixConsole::PlaceCursor(Position at) {

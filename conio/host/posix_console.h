@@ -28,7 +28,7 @@ class PosixConsole final : public Console {
   ScreenSize DisplaySize() const override { return size_; }
   Position StartCursor() override;
   void PutCells(Position at, std::string_view codes) override;
-  void ScrollTextWindow(bool bottom_row_blank) override;
+  void ScrollTextWindow() override;
   void PlaceCursor(Position at) override;
   void SetCursorShape(CursorShape shape) override;
 

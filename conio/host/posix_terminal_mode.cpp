@@ -17,12 +17,18 @@ constexpr int STDIN = 0;
 termios saved_mode;
 termios raw_mode;
 volatile sig_atomic_t raw_active = 0;
-char cursor_restore[32];
+char cursor_restore[64];
 volatile sig_atomic_t cursor_restore_length = 0;
 volatile sig_atomic_t cursor_restore_fd = -1;
+volatile sig_atomic_t resumed = 0;
 
-constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
-                                  SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+// Every signal whose default action ends the process; the real-time signals
+// are added where they are installed.
+constexpr int ENDING_SIGNALS[] = {
+    SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGSEGV, SIGBUS,    SIGFPE,
+    SIGILL,  SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,   SIGSTKFLT, SIGPWR,
+};
 
 // Only async-signal-safe calls: the signal handlers use this too.
 void RestoreSaved() {
@@ -69,8 +75,12 @@ void OnStop(int) {
   if (raw_active) ::tcsetattr(STDIN, TCSANOW, &raw_mode);
 }
 
+// Running again after a stop, whoever stopped the program: the terminal
+// goes back to raw mode, and the display is drawn again at the next chance,
+// since the shell wrote on the screen meanwhile.
 void OnContinue(int) {
   if (raw_active) ::tcsetattr(STDIN, TCSANOW, &raw_mode);
+  resumed = 1;
 }
 
 termios MakeRaw(termios mode) {
@@ -92,10 +102,12 @@ RawTerminalGuard::RawTerminalGuard(ConsoleFlags flags) {
   if (!input_is_terminal && !flags.output_is_console) return;
   for (int signal_number : ENDING_SIGNALS)
     InstallUnlessIgnored(signal_number, OnEndingSignal);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    InstallUnlessIgnored(signal_number, OnEndingSignal);
   InstallUnlessIgnored(SIGTSTP, OnStop);
+  Install(SIGCONT, OnContinue);
   if (!input_is_terminal || ::tcgetattr(STDIN, &saved_mode) != 0) return;
   raw_mode = MakeRaw(saved_mode);
-  Install(SIGCONT, OnContinue);
   // TCSANOW: switching modes must not drop what the user already typed.
   if (::tcsetattr(STDIN, TCSANOW, &raw_mode) == 0) raw_active = 1;
 }
@@ -113,6 +125,12 @@ void SetCursorRestore(int fd, std::string_view bytes) {
   std::memcpy(cursor_restore, bytes.data(), length);
   cursor_restore_fd = fd;
   cursor_restore_length = static_cast<sig_atomic_t>(length);
+}
+
+bool TakeResumed() {
+  if (!resumed) return false;
+  resumed = 0;
+  return true;
 }
 
 void IgnoreBrokenPipes() {

@@ -20,9 +20,13 @@ class RawTerminalGuard {
   RawTerminalGuard& operator=(const RawTerminalGuard&) = delete;
 };
 
-// The bytes that give the user's cursor back, written to the terminal fd at
-// the end. At most a few dozen bytes; more are cut.
+// The bytes that hand the terminal back (the user's cursor, a blank bottom
+// row), written to the terminal fd at the end and at a stop. At most 64
+// bytes; more are cut.
 void SetCursorRestore(int fd, std::string_view bytes);
+
+// Whether the program was resumed after a stop since the last call.
+bool TakeResumed();
 
 // A closed pipe on standard output must not end the program.
 void IgnoreBrokenPipes();

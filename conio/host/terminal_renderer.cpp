@@ -15,7 +15,14 @@ constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
 constexpr std::string_view SHAPE_UNDERLINE = "\x1b[3 q";
 constexpr std::string_view SHAPE_BLOCK = "\x1b[1 q";
 constexpr std::string_view RESTORE_CURSOR = "\x1b[?25h\x1b[0 q";
-constexpr std::string_view WHOLE_SCREEN_REGION = "\x1b[r";
+constexpr std::string_view INSERT_LINE = "\x1b[L";
+constexpr std::string_view ERASE_TO_ROW_END = "\x1b[K";
+constexpr std::string_view SAVE_CURSOR =
+    "\x1b"
+    "7";
+constexpr std::string_view RESTORE_SAVED_CURSOR =
+    "\x1b"
+    "8";
 
 void AppendUtf8(std::string& out, char16_t point) {
   if (point < 0x80) {
@@ -33,7 +40,11 @@ void AppendUtf8(std::string& out, char16_t point) {
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(ScreenSize size, bool utf8)
-    : columns_(size.columns), rows_(size.rows), utf8_(utf8) {
+    : columns_(size.columns),
+      rows_(size.rows),
+      utf8_(utf8),
+      cells_(static_cast<std::size_t>(size.rows),
+             std::string(static_cast<std::size_t>(size.columns), ' ')) {
   StartAt({rows_, 1});
 }
 
@@ -82,32 +93,59 @@ void TerminalRenderer::PutCells(Position at, std::string_view codes) {
   MoveTo(at);
   for (const char code : codes)
     PutCode(static_cast<unsigned char>(code));
+  if (at.row >= 1 && at.row <= rows_ && at.column >= 1 && at.column <= columns_) {
+    std::string& row = cells_[static_cast<std::size_t>(at.row - 1)];
+    const auto from = static_cast<std::size_t>(at.column - 1);
+    row.replace(from, std::min(codes.size(), row.size() - from),
+                codes.substr(0, row.size() - from));
+  }
   at_.column += static_cast<int>(codes.size());
 }
 
-void TerminalRenderer::ScrollTextWindow(bool bottom_row_blank) {
+// The whole screen scrolls, so the row leaving the top reaches the user's
+// scrollback, and row R comes back down: rows 1 to R - 1 then show the text
+// window whatever row R held, even text from before the program started that
+// the program cannot know. A scroll region would keep row R as well, but a
+// terminal keeps no scrollback for a region that stops short of row R.
+void TerminalRenderer::ScrollTextWindow() {
   // A row scrolled in takes the colours in force.
   BeginDrawing();
-  if (bottom_row_blank) {
-    // With row R blank, scrolling the whole screen gives the same picture,
-    // and the row that leaves the top stays in the user's scrollback.
-    MoveTo({rows_, 1});
-    out_ += '\n';
-    return;
-  }
-  // Rows 1 to R - 1 alone scroll, in a region set for this one line feed.
-  const std::string window_end = std::to_string(rows_ - 1);
-  out_ += CSI;
-  out_ += "1;" + window_end + "r";
-  out_ += CSI;
-  out_ += window_end + ";1H\n";
-  out_ += WHOLE_SCREEN_REGION;
-  // Setting the region and taking it away each send the cursor home.
-  at_ = {1, 1};
+  MoveTo({rows_, 1});
+  out_ += '\n';
+  MoveTo({rows_ - 1, 1});
+  out_ += INSERT_LINE;
+  std::rotate(cells_.begin(), cells_.begin() + 1, cells_.end() - 1);
+  cells_[static_cast<std::size_t>(rows_ - 2)].assign(static_cast<std::size_t>(columns_), ' ');
 }
 
 void TerminalRenderer::PlaceCursor(Position at) {
   wanted_ = at;
+}
+
+void TerminalRenderer::Redraw() {
+  out_ += DEFAULT_COLOURS;
+  drawn_ = true;
+  for (int r = 1; r <= rows_; ++r) {
+    const std::string& row = cells_[static_cast<std::size_t>(r - 1)];
+    const std::size_t length = row.find_last_not_of(' ') + 1;
+    out_ += CSI;
+    out_ += std::to_string(r) + ";1H";
+    for (std::size_t c = 0; c < length; ++c)
+      PutCode(static_cast<unsigned char>(row[c]));
+    // After the W-th cell the terminal waits to wrap and the row is whole.
+    if (length < row.size()) out_ += ERASE_TO_ROW_END;
+    at_ = {r, static_cast<int>(length) + 1};
+  }
+  ShowCursorShape();
+}
+
+void TerminalRenderer::ShowCursorShape() {
+  if (hidden_) {
+    out_ += HIDE_CURSOR;
+    return;
+  }
+  out_ += SHOW_CURSOR;
+  if (shape_) out_ += *shape_ == CursorShape::kBlock ? SHAPE_BLOCK : SHAPE_UNDERLINE;
 }
 
 void TerminalRenderer::SetCursorShape(CursorShape shape) {
@@ -132,8 +170,20 @@ std::string TerminalRenderer::TakeBytes() {
   return std::exchange(out_, {});
 }
 
-std::string_view TerminalRenderer::RestoreBytes() const {
-  return cursor_changed_ ? RESTORE_CURSOR : std::string_view();
+bool TerminalRenderer::BottomRowDrawn() const {
+  return cells_.back().find_first_not_of(' ') != std::string::npos;
+}
+
+std::string TerminalRenderer::RestoreBytes() const {
+  std::string bytes;
+  if (BottomRowDrawn()) {
+    bytes += SAVE_CURSOR;
+    bytes += CSI;
+    bytes += std::to_string(rows_) + ";1H\x1b[2K";
+    bytes += RESTORE_SAVED_CURSOR;
+  }
+  if (cursor_changed_) bytes += RESTORE_CURSOR;
+  return bytes;
 }
 
 }  // namespace conio::host

@@ -3,16 +3,19 @@
 // Linux console). Each drawing call of the display model becomes bytes in
 // one buffer, which the console hands to the terminal in one write. Moves are
 // relative where they can be, so a wrong guess of the start row still draws
-// in the right place. The sequences it sends (CSI is ESC [):
+// in the right place. It keeps the cells it drew, so the whole display can be
+// drawn again (after the program was stopped and resumed) and it knows when
+// row R holds the function-key line. The sequences it sends (CSI is ESC [):
 //
 //   CR LF            column 1 of the next row: a line end as the terminal sees it
 //   LF on row R      the whole screen scrolls, and row 1 reaches the scrollback
+//   CSI L on row R-1 then row R's old content, which the scroll lifted to row
+//                    R - 1, goes back down to row R and row R - 1 is blank
 //   CR, CSI n G      column 1, column n
 //   CSI n A, CSI n B n rows up, n rows down
-//   CSI t ; b r      scroll region rows t to b: only around one scroll that
-//                    must keep row R (the function-key line), never left set
-//   CSI r            the scroll region back to the whole screen
-//   CSI r ; c H      row r, column c (inside that region)
+//   CSI r ; c H      row r, column c: only to draw the whole display again
+//   CSI K, CSI 2 K   the rest of the row, the whole row, blanked
+//   ESC 7, ESC 8     the cursor saved and put back around blanking row R
 //   CSI ? 25 l / h   the cursor hidden / shown
 //   CSI 3 SP q       a blinking underline cursor; CSI 1 SP q a blinking block;
 //                    CSI 0 SP q the terminal's own shape
@@ -25,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conio/host/host.h"
 
@@ -39,16 +43,21 @@ class TerminalRenderer {
   void StartAt(Position at);
 
   void PutCells(Position at, std::string_view codes);
-  void ScrollTextWindow(bool bottom_row_blank);
+  void ScrollTextWindow();
   void PlaceCursor(Position at);
   void SetCursorShape(CursorShape shape);
+  // Every row as the program drew it (what was there before the start is
+  // blank), the cursor at its place and in its shape: for a terminal whose
+  // screen others have written on meanwhile.
+  void Redraw();
 
   // All that was drawn since the last call, the cursor moved to its place
   // last.
   std::string TakeBytes();
-  // What gives the user the cursor back as it was; empty while the program
-  // has not changed it.
-  std::string_view RestoreBytes() const;
+  // What hands the terminal back as the user had it: the cursor shown in the
+  // terminal's own shape once the program has changed it, and row R blanked
+  // while it holds what the program drew there. Empty when nothing is owed.
+  std::string RestoreBytes() const;
 
  private:
   // The terminal's own colours, before the first thing drawn.
@@ -56,6 +65,8 @@ class TerminalRenderer {
   void MoveTo(Position at);
   void Sequence(int number, char final_byte);
   void PutCode(unsigned char code);
+  void ShowCursorShape();
+  bool BottomRowDrawn() const;
 
   int columns_;
   int rows_;
@@ -69,6 +80,8 @@ class TerminalRenderer {
   std::optional<CursorShape> shape_;  // nothing: the terminal's own shape
   bool cursor_changed_ = false;
   bool drawn_ = false;
+  // What the program drew, row by row: R rows of W codes.
+  std::vector<std::string> cells_;
 };
 
 }  // namespace conio::host

@@ -92,26 +92,23 @@ TEST(Display, ScrollingLeavesTheBottomRowWhereItIs) {
   EXPECT_EQ(rig.console.screen.scrolled_off[0].substr(0, 2), "r1");
 }
 
-// The function-key line holds the bottom row: scrolling must keep it there,
-// while a blank bottom row lets the terminal scroll its whole screen.
-TEST(Display, TheBottomRowHeldByTheFunctionKeyLine) {
-  Rig rig(SMALL, {4, 1});
+// The bottom row stays while the window scrolls, whatever it holds: text
+// from before the start, or the function-key line, which the cursor never
+// visits.
+TEST(Display, TheBottomRowStaysWhileTheWindowScrolls) {
+  Rig rig(SMALL, {4, 1}, {"r1", "r2", "r3", "r4", "before"});
   rig.display->LineEnd();
-  EXPECT_EQ(rig.console.screen.scrolls_keeping_bottom_row, 0);
+  EXPECT_EQ(rig.Rows(), (std::vector<std::string>{"r2", "r3", "r4", "", "before"}));
 
   rig.display->SetBottomRow("1       2  ");
   EXPECT_EQ(rig.Rows()[4], "1       2");
   EXPECT_EQ(rig.console.screen.cursor, (Position{4, 1}));
   rig.display->PutText("x");
   rig.display->LineEnd();
-  EXPECT_EQ(rig.console.screen.scrolls_keeping_bottom_row, 1);
-  EXPECT_EQ(rig.Rows()[4], "1       2");
+  EXPECT_EQ(rig.Rows(), (std::vector<std::string>{"r3", "r4", "x", "", "1       2"}));
 
   rig.display->SetBottomRow("");
   EXPECT_EQ(rig.Rows()[4], "");
-  rig.display->LineEnd();
-  EXPECT_EQ(rig.console.screen.scrolls, 3);
-  EXPECT_EQ(rig.console.screen.scrolls_keeping_bottom_row, 1);
 }
 
 TEST(Display, OutputStartsWhereTheTerminalsCursorStands) {

@@ -202,7 +202,7 @@ TEST(LineEditor, TheKeyLineIsCutAtANarrowScreensEdgeAndStaysWhileTheWindowScroll
   EXPECT_EQ(host->console.screen.TrimmedRows(),
             (std::vector<std::string>{std::string(20, 'k'), std::string(20, 'k'), "kkkkk",
                                       "1       2       3"}));
-  EXPECT_EQ(host->console.screen.scrolls_keeping_bottom_row, 2);
+  EXPECT_EQ(host->console.screen.scrolls, 2);
 }
 
 TEST(LineEditor, TheBellGoesToStandardOutput) {

@@ -67,28 +67,51 @@ TEST(TerminalRenderer, AFullRowNeedsNoMove) {
   EXPECT_EQ(renderer.TakeBytes(), "\x1b[80Gz\r\nn");
 }
 
+// The whole screen scrolls with a line feed on the bottom row, so the top
+// row reaches the scrollback; a line inserted at row R - 1 then takes row R's
+// content, which the line feed lifted, back down.
 TEST(TerminalRenderer, Scrolling) {
   struct Case {
     const char* what;
     Position start;
-    bool bottom_row_blank;
     std::string bytes;  // the scroll, then "y" at the start of row R - 1
   } cases[] = {
-      // The whole screen scrolls with a line feed on the bottom row, so the
-      // top row reaches the scrollback.
-      {"from row R - 1", {24, 9}, true, "\r\n\n\x1b[1Ay"},
-      {"from the bottom row, where the program started", {25, 1}, true, "\n\x1b[1Ay"},
-      // The function-key line holds row R: only rows 1 to R - 1 scroll, and
-      // the region goes again at once.
-      {"keeping the bottom row", {24, 9}, false, "\x1b[1;24r\x1b[24;1H\n\x1b[r\x1b[23By"},
+      {"from row R - 1", {24, 9}, "\r\n\n\x1b[1A\x1b[Ly"},
+      {"from the bottom row, where the program started", {25, 9}, "\r\n\x1b[1A\x1b[Ly"},
   };
   for (const Case& c : cases) {
     TerminalRenderer renderer = At(c.start);
-    renderer.ScrollTextWindow(c.bottom_row_blank);
+    renderer.ScrollTextWindow();
     renderer.PutCells({24, 1}, "y");
     renderer.PlaceCursor({24, 2});
     EXPECT_EQ(renderer.TakeBytes(), COLOURS + c.bytes) << c.what;
   }
+}
+
+// After a stop the shell has written on the screen: every row comes back as
+// the program drew it (blank where it drew nothing), scrolled as the window
+// scrolled, then the cursor at its place in its shape.
+TEST(TerminalRenderer, RedrawShowsEveryRowAsDrawn) {
+  TerminalRenderer renderer(ScreenSize{6, 4}, false);
+  renderer.StartAt({1, 1});
+  renderer.PutCells({1, 1}, "top");
+  renderer.PutCells({2, 1}, "full\x01!");
+  renderer.PutCells({3, 2}, "ab");
+  renderer.ScrollTextWindow();
+  renderer.PutCells({4, 1}, "key");
+  renderer.PlaceCursor({2, 4});
+  renderer.SetCursorShape(CursorShape::kBlock);
+  renderer.TakeBytes();
+  renderer.Redraw();
+  EXPECT_EQ(renderer.TakeBytes(),
+            COLOURS + "\x1b[1;1Hfull?!\x1b[2;1H ab\x1b[K\x1b[3;1H\x1b[K\x1b[4;1Hkey\x1b[K" +
+                "\x1b[?25h\x1b[1 q\x1b[2A");
+  renderer.SetCursorShape(CursorShape::kHidden);
+  renderer.TakeBytes();
+  renderer.Redraw();
+  const std::string hidden = renderer.TakeBytes();
+  EXPECT_NE(hidden.find("\x1b[?25l"), std::string::npos);
+  EXPECT_EQ(hidden.find("\x1b[?25h"), std::string::npos);
 }
 
 TEST(TerminalRenderer, EveryCodeIsOneCharacter) {
@@ -122,6 +145,19 @@ TEST(TerminalRenderer, CursorShapesAndTheirRestore) {
     EXPECT_EQ(renderer.TakeBytes(), step.bytes);
   }
   EXPECT_EQ(renderer.RestoreBytes(), "\x1b[?25h\x1b[0 q");
+}
+
+// The function-key line is blanked when the terminal is handed back; what
+// others left on row R is not the program's to blank.
+TEST(TerminalRenderer, TheRestoreBlanksTheKeyLineOnlyWhileShown) {
+  TerminalRenderer renderer = At({1, 1});
+  renderer.PutCells({25, 1}, "1       2");
+  EXPECT_EQ(renderer.RestoreBytes(),
+            "\x1b"
+            "7\x1b[25;1H\x1b[2K\x1b"
+            "8");
+  renderer.PutCells({25, 1}, std::string(80, ' '));
+  EXPECT_EQ(renderer.RestoreBytes(), "");
 }
 
 TEST(CursorReport, TheAnswerAmongTypedKeys) {

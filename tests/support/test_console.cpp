@@ -54,13 +54,12 @@ void TestConsole::PutCells(Position at, std::string_view codes) {
   ++screen.cell_writes;
 }
 
-void TestConsole::ScrollTextWindow(bool bottom_row_blank) {
+void TestConsole::ScrollTextWindow() {
   screen.scrolled_off.push_back(screen.cells.front());
   const auto window_end = screen.cells.end() - 1;
   std::rotate(screen.cells.begin(), screen.cells.begin() + 1, window_end);
   *(window_end - 1) = std::string(static_cast<std::size_t>(screen.size.columns), ' ');
   ++screen.scrolls;
-  if (!bottom_row_blank) ++screen.scrolls_keeping_bottom_row;
 }
 
 std::optional<std::string> TestEnvironment::Value(std::string_view name) const {

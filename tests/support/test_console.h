@@ -34,7 +34,6 @@ struct ScreenGrid {
   Position cursor;
   CursorShape shape = CursorShape::kUnderline;
   int scrolls = 0;
-  int scrolls_keeping_bottom_row = 0;
   // Row 1 as it was before each scroll, oldest first.
   std::vector<std::string> scrolled_off;
   int cell_writes = 0;  // calls that put cells
@@ -61,7 +60,7 @@ class TestConsole final : public conio::host::Console {
   Position StartCursor() override { return start_cursor; }
   // Cells outside the screen are a fault of the display and throw.
   void PutCells(Position at, std::string_view codes) override;
-  void ScrollTextWindow(bool bottom_row_blank) override;
+  void ScrollTextWindow() override;
   void PlaceCursor(Position at) override { screen.cursor = at; }
   void SetCursorShape(CursorShape shape) override { screen.shape = shape; }
 
