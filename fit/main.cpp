@@ -13,6 +13,7 @@ int main() {
   conio::host::PosixEnvironment environment;
   conio::host::PosixFiles files;
   const conio::host::RawTerminalGuard raw_terminal(console.Flags());
+  console.TakeTypedBeforeStart(raw_terminal.Typed());
   conio::host::Host host{console, environment, files};
   const int status = conio::RunProgram(host, fit::RunDialogue);
   console.Flush();

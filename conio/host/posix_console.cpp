@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "conio/host/cursor_report.h"
 #include "conio/host/posix_terminal_mode.h"
@@ -99,6 +100,19 @@ PosixConsole::PosixConsole() {
 PosixConsole::~PosixConsole() {
   Flush();
   if (owns_display_fd_) ::close(display_fd_);
+}
+
+void PosixConsole::TakeTypedBeforeStart(TypedBeforeStart typed) {
+  std::string bytes(typed.count, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t now = ::read(STDIN, bytes.data() + got, bytes.size() - got);
+    if (now < 0 && errno == EINTR) continue;
+    if (now <= 0) break;
+    got += static_cast<std::size_t>(now);
+  }
+  bytes.resize(got);
+  typed_ahead_ += KeysTypedBeforeStart(std::move(bytes), typed.enter_was_mapped);
 }
 
 std::optional<unsigned char> PosixConsole::ReadInputByte() {

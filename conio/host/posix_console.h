@@ -6,6 +6,7 @@
 
 #include "conio/host/host.h"
 #include "conio/host/terminal_renderer.h"
+#include "conio/host/typed_before_start.h"
 
 namespace conio::host {
 
@@ -15,6 +16,9 @@ class PosixConsole final : public Console {
   ~PosixConsole() override;
   PosixConsole(const PosixConsole&) = delete;
   PosixConsole& operator=(const PosixConsole&) = delete;
+
+  // Reads the keys typed before raw mode began, to come first.
+  void TakeTypedBeforeStart(TypedBeforeStart typed);
 
   ConsoleFlags Flags() const override { return flags_; }
   std::optional<unsigned char> ReadInputByte() override;

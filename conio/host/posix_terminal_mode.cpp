@@ -1,6 +1,7 @@
 #include "conio/host/posix_terminal_mode.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -70,9 +71,11 @@ void OnStop(int) {
   sigaddset(&stop, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   ::raise(SIGTSTP);
-  // Running again.
+  // Running again, or never stopped (a stop is dropped in an orphaned
+  // process group): the terminal was handed back either way.
   Install(SIGTSTP, OnStop);
   if (raw_active) ::tcsetattr(STDIN, TCSANOW, &raw_mode);
+  resumed = 1;
 }
 
 // Running again after a stop, whoever stopped the program: the terminal
@@ -109,7 +112,12 @@ RawTerminalGuard::RawTerminalGuard(ConsoleFlags flags) {
   if (!input_is_terminal || ::tcgetattr(STDIN, &saved_mode) != 0) return;
   raw_mode = MakeRaw(saved_mode);
   // TCSANOW: switching modes must not drop what the user already typed.
-  if (::tcsetattr(STDIN, TCSANOW, &raw_mode) == 0) raw_active = 1;
+  if (::tcsetattr(STDIN, TCSANOW, &raw_mode) != 0) return;
+  raw_active = 1;
+  // Without the line discipline every byte it held is readable now.
+  int waiting = 0;
+  if (::ioctl(STDIN, FIONREAD, &waiting) == 0 && waiting > 0)
+    typed_ = {static_cast<std::size_t>(waiting), (saved_mode.c_iflag & ICRNL) != 0};
 }
 
 RawTerminalGuard::~RawTerminalGuard() {

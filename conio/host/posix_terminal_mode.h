@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "conio/host/host.h"
+#include "conio/host/typed_before_start.h"
 
 namespace conio::host {
 
@@ -18,6 +19,12 @@ class RawTerminalGuard {
   ~RawTerminalGuard();
   RawTerminalGuard(const RawTerminalGuard&) = delete;
   RawTerminalGuard& operator=(const RawTerminalGuard&) = delete;
+
+  // What was already typed when raw mode began.
+  TypedBeforeStart Typed() const { return typed_; }
+
+ private:
+  TypedBeforeStart typed_;
 };
 
 // The bytes that hand the terminal back (the user's cursor, a blank bottom

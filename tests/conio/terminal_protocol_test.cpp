@@ -8,6 +8,7 @@
 
 #include "conio/host/cursor_report.h"
 #include "conio/host/terminal_renderer.h"
+#include "conio/host/typed_before_start.h"
 
 namespace {
 
@@ -158,6 +159,15 @@ TEST(TerminalRenderer, TheRestoreBlanksTheKeyLineOnlyWhileShown) {
             "8");
   renderer.PutCells({25, 1}, std::string(80, ' '));
   EXPECT_EQ(renderer.RestoreBytes(), "");
+}
+
+// Before the start the line discipline turned Enter into a line feed; such a
+// line feed is Enter again, and a line feed the user typed as Ctrl-J stays one
+// when the discipline did not map.
+TEST(TypedBeforeStart, ALineFeedTheDisciplineMadeIsEnter) {
+  EXPECT_EQ(conio::host::KeysTypedBeforeStart("n\n1\n", true), "n\r1\r");
+  EXPECT_EQ(conio::host::KeysTypedBeforeStart("n\n1\n", false), "n\n1\n");
+  EXPECT_EQ(conio::host::KeysTypedBeforeStart("\x1b[A\r", true), "\x1b[A\r");
 }
 
 TEST(CursorReport, TheAnswerAmongTypedKeys) {

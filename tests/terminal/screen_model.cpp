@@ -2,15 +2,18 @@
 // terminal, for the real-terminal tests to compare with what the terminal
 // shows, cell by cell.
 //
-//   screen_model COLUMNS ROWS START_ROW START_COLUMN KEYS [FILLED_ROWS]
+//   screen_model COLUMNS ROWS START_ROW START_COLUMN KEYS [FILLED_ROWS [BOTTOM_TEXT]]
 //
 // KEYS are the bytes typed, in order; once the pause before a closing key
-// wait is over, "x" is typed. FILLED_ROWS rows reading "fill 1", "fill 2", ...
-// stand on the screen before the run. Prints every row in full (a code
+// wait is over, "x" is typed. Before the run the screen shows what printing
+// FILLED_ROWS lines "fill 1", "fill 2", ... from the top leaves (the last R - 1
+// of them on rows 1 to R - 1 when there are more), and BOTTOM_TEXT on row R.
+// Prints every row in full (a code
 // outside printable ASCII as "?"), then "cursor ROW COLUMN", then one line
 // "lost TEXT" for each row that scrolled off the top, oldest first, its
 // trailing blanks cut.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +28,13 @@ int Number(const char* text) {
   return static_cast<int>(std::strtol(text, nullptr, 10));
 }
 
+// The rows that printing `lines` lines from the top of the screen leaves.
+void FillAsPrinted(kavlorn_test::ScreenGrid& screen, int lines) {
+  const int shown = std::min(lines, screen.size.rows - 1);
+  for (int r = 1; r <= shown; ++r)
+    screen.Fill(r, "fill " + std::to_string(lines - shown + r));
+}
+
 std::string Printable(std::string row) {
   for (char& c : row)
     if (c < 0x20 || c > 0x7E) c = '?';
@@ -34,9 +44,11 @@ std::string Printable(std::string row) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6 || argc > 7) {
-    std::fputs("usage: screen_model COLUMNS ROWS START_ROW START_COLUMN KEYS [FILLED_ROWS]\n",
-               stderr);
+  if (argc < 6 || argc > 8) {
+    std::fputs(
+        "usage: screen_model COLUMNS ROWS START_ROW START_COLUMN KEYS [FILLED_ROWS "
+        "[BOTTOM_TEXT]]\n",
+        stderr);
     return 2;
   }
   using kavlorn_test::TestHost;
@@ -44,9 +56,8 @@ int main(int argc, char** argv) {
                 kavlorn_test::ScreenSize{Number(argv[1]), Number(argv[2])});
   host.console.start_cursor = {Number(argv[3]), Number(argv[4])};
   host.console.keys_after_pause = "x";
-  const int filled = argc == 7 ? Number(argv[6]) : 0;
-  for (int r = 1; r <= filled; ++r)
-    host.console.screen.Fill(r, "fill " + std::to_string(r));
+  if (argc >= 7) FillAsPrinted(host.console.screen, Number(argv[6]));
+  if (argc == 8) host.console.screen.Fill(host.console.screen.size.rows, argv[7]);
 
   conio::host::Host machine = host.Host();
   conio::RunProgram(machine, fit::RunDialogue);

@@ -5,8 +5,8 @@
 #   terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY
 #
 # Each case gets a fresh session whose pane runs a fixed, non-interactive bash:
-#   stty -g >CASE.before; [FILL rows of "fill N"]; [clear]; kavlorn; echo "DONE:$?";
-#   stty -g >CASE.after
+#   stty -g >CASE.before; [FILL rows of "fill N"]; [clear]; [printf PRINT]; [sleep SLEEP];
+#   kavlorn; echo "DONE:$?"; [read a line; echo "REST:<line>"]; stty -g >CASE.after
 # so the screen starts with the program's first row (or with the rows printed before it), the
 # exit status shows on the row after the program's last one, and the terminal mode before and
 # after the run can be compared. SCREEN_MODEL runs the same keys through the display model.
@@ -201,29 +201,53 @@ type_line() {
 
 # The pane: a clean environment (no NO87, no locale surprises; TERM as tmux itself advertises
 # it), a fixed shell, kavlorn started through sh so its pid is known. FILL rows of text come
-# first, then the screen is cleared when CLEAR is set. The closing sleep keeps the pane for the
-# last captures and ends by itself should this script die without cleaning up.
+# first, then the screen is cleared when CLEAR is set, then PRINT is printed (printf %b) and
+# the shell sleeps SLEEP seconds. With JOBS set the shell has job control: a stopped program
+# is brought back with fg once the file CASE.fg exists. With REST set, a line typed after the
+# run is read and shown.
+# The closing sleep keeps the pane for the last captures and ends by itself should this script
+# die without cleaning up.
 # shellcheck disable=SC2016 # expanded by the pane's shell
 RUNNER='stty -g >"$0.before"
 i=1
 while [ "$i" -le "$FILL" ]; do echo "fill $i"; i=$((i + 1)); done
 [ -n "$CLEAR" ] && printf "\033[H\033[2J"
+[ -n "$PRINT" ] && printf "%b" "$PRINT"
+[ -n "$SLEEP" ] && sleep "$SLEEP"
+[ -n "$JOBS" ] && set -m
 sh -c '\''echo $$ >"$1.pid"; exec "$2"'\'' sh "$0" "$1"
-echo "DONE:$?"
+status=$?
+if [ -n "$JOBS" ] && [ "$status" -eq 148 ]; then
+  until [ -e "$0.fg" ]; do sleep 0.05; done
+  fg >/dev/null
+  status=$?
+fi
+echo "DONE:$status"
+[ -n "$REST" ] && { read -r rest; echo "REST:$rest"; }
 stty -g >"$0.after"
 exec sleep 120'
 
-# start_case NAME [COLUMNS ROWS [FILL [CLEAR]]]
-start_case() {
+# Settings of the next case's pane beyond its size, fill and clear: PRINT=..., SLEEP=...,
+# JOBS=1, REST=1. start_case and open_pane use them once.
+CASE_ENV=()
+
+# open_pane NAME [COLUMNS ROWS [FILL [CLEAR]]]: the session, without waiting for kavlorn.
+open_pane() {
   CASE=$1
   local columns=${2:-80} rows=${3:-25}
   tm new-session -d -s "$CASE" -x "$columns" -y "$rows" -c "$WORK" \
     env -i PATH="$PATH" HOME="$WORK" TERM=screen LC_ALL=C FILL="${4:-0}" CLEAR="${5:-}" \
-    bash --norc --noprofile -c "$RUNNER" "$CASE" "$KAVLORN" ||
+    "${CASE_ENV[@]}" bash --norc --noprofile -c "$RUNNER" "$CASE" "$KAVLORN" ||
     fail "tmux could not start the session"
+  CASE_ENV=()
   local size
   size=$(tm display-message -p -t "$CASE" '#{pane_width}x#{pane_height}')
   [[ $size == "${columns}x${rows}" ]] || fail "pane is $size, not ${columns}x${rows}"
+}
+
+# start_case NAME [COLUMNS ROWS [FILL [CLEAR]]]
+start_case() {
+  open_pane "$@"
   wait_file "$WORK/$CASE.pid" "kavlorn to start"
 }
 
@@ -302,18 +326,20 @@ wait_model_screen() {
   wait_until "$what" screen_is_model "${1-}"
 }
 
-# The rows that left the top of the screen are in the pane's scrollback, as the model lost them.
+# The rows that left the top of the screen are in the pane's scrollback, as the model lost them,
+# after the BEFORE rows (0 unless given) that were there before the program started.
 expect_scrollback_is_model() {
-  local size
+  local before=${1:-0} size
   size=$(tm display-message -p -t "$CASE" '#{history_size}')
-  [[ $size == "${#MODEL_LOST[@]}" ]] ||
-    fail "the scrollback holds $size rows, the model lost ${#MODEL_LOST[@]}"
+  [[ $size == $((before + ${#MODEL_LOST[@]})) ]] ||
+    fail "the scrollback holds $size rows, the model lost ${#MODEL_LOST[@]} after $before"
   local -a history
   mapfile -t history < <(tm capture-pane -p -t "$CASE" -S - -E -1)
   local r
   for r in "${!MODEL_LOST[@]}"; do
-    [[ ${history[r]-} =~ ^"${MODEL_LOST[r]}"\ *$ ]] ||
-      fail "scrollback row $r is |${history[r]-}|, the model lost |${MODEL_LOST[r]}|"
+    [[ ${history[before + r]-} =~ ^"${MODEL_LOST[r]}"\ *$ ]] ||
+      fail "scrollback row $((before + r)) is |${history[before + r]-}|," \
+        "the model lost |${MODEL_LOST[r]}|"
   done
 }
 
@@ -631,6 +657,213 @@ case_asked_again_then_break() {
   expect_key_wait_then_end 17
 }
 
+# ---------------------------------------------------------------------------------------------
+# What the screen held before the start, stops, signals, reports and type-ahead
+
+BOTTOM_TEXT="BOTTOM-ROW-TEXT-$(printf '%050d' 0)"
+
+# Text stands on row R when the program starts: rows 1 to R - 1 are the model's after every
+# scroll, row R keeps that text for the whole run, and every row that leaves the top reaches
+# the scrollback. WHERE: "above" starts the program on row R - 1, "on" starts it on row R
+# itself, right after the text (a shell prompt).
+case_text_on_the_bottom_row() {
+  local where=$1 text start
+  if [[ $where == above ]]; then
+    text=$BOTTOM_TEXT
+    CASE_ENV=(PRINT="$text\\033[1A\\r")
+    start="24 1"
+  else
+    text='PROMPT$ '
+    CASE_ENV=(PRINT="$text")
+    start="25 9"
+  fi
+  start_case "bottom_text_$where" 80 25 40
+  type_when_asked "$KEYBOARD_KEYS"
+  # shellcheck disable=SC2086 # START_ROW START_COLUMN
+  predict 80 25 $start "$KEYBOARD_KEYS" 40 "$text"
+  expect_normal_end_as_model
+  capture
+  row_is 24 "$text" || fail "row R does not hold its text"
+  # 40 lines on 25 rows: fill 1 to fill 16 were in the scrollback before the start.
+  expect_scrollback_is_model 16
+}
+
+# The function-key line shown at the end is blanked before the terminal is handed back, at a
+# normal end, after the key wait of a break or an error, and after a fatal signal.
+case_key_line_blanked_at_the_end() {
+  local ending=$1
+  start_case "key_line_at_${ending}_end" 80 25 0 clear
+  wait_rows 5 "$FIRST_PROMPT"
+  wait_reading_terminal "$(kavlorn_pid)"
+  tm send-keys -t "$CASE" C-t
+  wait_rows 24 "$KEY_LINE"
+  case $ending in
+    normal)
+      type_when_asked "$KEYBOARD_KEYS"
+      wait_rows 15 "slope =      2 " "DONE:0"
+      ;;
+    break)
+      tm send-keys -t "$CASE" C-c
+      wait_rows 6 "Hit any key to return to system"
+      expect_key_wait_then_end 6
+      ;;
+    error)
+      type_when_asked $'\rnosuch.dat\r'
+      wait_rows 10 "Hit any key to return to system"
+      expect_key_wait_then_end 10
+      ;;
+    signal)
+      kill -s TERM "$(kavlorn_pid)"
+      wait_until "a row |DONE:143|" some_row_is "DONE:143"
+      ;;
+  esac
+  wait_file "$WORK/$CASE.after" "the terminal mode after the run"
+  expect_mode_restored
+  wait_rows 24 ""
+}
+
+# Stopped at x(1) with 12 typed and the key line shown, the terminal is handed back (its mode,
+# the cursor, a blank row R); the shell writes over the screen; resumed, the program is raw
+# again and draws its whole display from the model, the cursor in place in its shape (the
+# underline of overwrite mode), and the run goes on.
+case_stop_and_resume() {
+  CASE_ENV=(JOBS=1)
+  start_case stop_resume 80 25 0 clear
+  local pid tty
+  pid=$(kavlorn_pid)
+  tty=$(tm display-message -p -t "$CASE" '#{pane_tty}')
+  type_when_asked $'n\r'
+  wait_rows 7 "x(1) = "
+  wait_reading_terminal "$pid"
+  tm send-keys -t "$CASE" C-t
+  tm send-keys -t "$CASE" -l 12
+  wait_rows 24 "$KEY_LINE"
+  wait_rows 7 "x(1) = 12"
+  kill -s TSTP "$pid"
+  wait_until "kavlorn stopped" process_stopped "$pid"
+  [[ $(stty -g <"$tty") == "$(<"$WORK/$CASE.before")" ]] || fail "the mode is not restored at the stop"
+  wait_rows 24 ""
+  wait_until "the cursor shown at the stop" cursor_shown
+  printf '\033[H\033[2Jthe shell wrote here\r\n' >"$tty"
+  wait_rows 0 "the shell wrote here"
+  tm pipe-pane -O -t "$CASE" "cat >'$WORK/$CASE.resumed'"
+  touch "$WORK/$CASE.fg"
+  # Drawn again, a row ends where its last character stands: the banner's closing blanks are
+  # blank cells now.
+  wait_rows 0 "${BANNER[0]}" "${BANNER[1]}" "  y = a + b*x" "${BANNER[3]}" "" \
+    "${FIRST_PROMPT}n" "Enter x,y:" "x(1) = 12"
+  wait_rows 24 "$KEY_LINE"
+  wait_cursor "shown 8 10"
+  wait_reading_terminal "$pid"
+  tm pipe-pane -t "$CASE"
+  grep -q $'\e\\[3 q' "$WORK/$CASE.resumed" || fail "the cursor shape was not sent again"
+  [[ $(stty -g <"$tty") != "$(<"$WORK/$CASE.before")" ]] || fail "not raw after the resume"
+  tm send-keys -t "$CASE" C-t
+  wait_rows 24 ""
+  type_when_asked $'\r3\r\r2\r5\rn\r'
+  predict 80 25 1 1 $'n\r\x1412\x14\r3\r\r2\r5\rn\r'
+  expect_normal_end_as_model
+}
+
+process_stopped() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [[ ${stat%% *} == T ]]
+}
+
+# A burst at the first prompt: typed text, then a sequence that names no key (or the typed text
+# inside one). The text shows at once and the cursor waits after it, before any further key.
+case_sequences_that_name_no_key() {
+  start_case no_key 80 25 0 clear
+  wait_rows 5 "$FIRST_PROMPT"
+  local -a bursts=(
+    "abc" "61 62 63 1b 5b 39 39 7e"
+    "ab" "61 62 1b 5b 47"
+    "ab" "61 62 1b 5b 4d 20 21 21"
+    "ab" "61 62 1b 5b 3c 30 3b 33 3b 34 4d"
+    "ab" "61 62 1b 5b 49"
+    "ab" "61 62 1b 5d 31 30 3b 72 67 62 3a 66 2f 66 2f 66 07"
+    "ab" "61 62 1b 5d 31 31 3b 3f 1b 5c"
+    "12.5" "1b 5b 32 30 30 7e 31 32 2e 35 1b 5b 32 30 31 7e"
+  )
+  local b
+  for ((b = 0; b < ${#bursts[@]}; b += 2)); do
+    wait_reading_terminal "$(kavlorn_pid)"
+    # shellcheck disable=SC2086 # one argument per byte
+    tm send-keys -t "$CASE" -H ${bursts[b + 1]}
+    wait_rows 5 "$FIRST_PROMPT${bursts[b]}"
+    wait_cursor "shown 6 $((30 + ${#bursts[b]}))"
+    tm send-keys -t "$CASE" Escape
+    wait_rows 5 "$FIRST_PROMPT"
+    wait_cursor "shown 6 30"
+  done
+  bell_rang && fail "a string's text was typed and rang the bell"
+  tm send-keys -t "$CASE" C-c
+  wait_rows 5 "$FIRST_PROMPT*Break*"
+  expect_key_wait_then_end 6
+}
+
+# A paste into a terminal with bracketed paste on: the markers are dropped, the text shows
+# before Enter is pressed, and the value is read.
+case_bracketed_paste() {
+  CASE_ENV=(PRINT='\033[?2004h')
+  start_case bracketed_paste 80 25 0 clear
+  wait_rows 5 "$FIRST_PROMPT"
+  wait_reading_terminal "$(kavlorn_pid)"
+  type_line n
+  wait_rows 7 "x(1) = "
+  wait_reading_terminal "$(kavlorn_pid)"
+  printf '12.5' >"$WORK/paste"
+  tm load-buffer -b pasted "$WORK/paste"
+  tm paste-buffer -p -b pasted -t "$CASE"
+  wait_rows 7 "x(1) = 12.5"
+  wait_cursor "shown 8 12"
+  tm send-keys -t "$CASE" Enter
+  wait_rows 8 "y(1) = "
+  tm send-keys -t "$CASE" C-c
+  wait_rows 8 "y(1) = *Break*"
+  expect_key_wait_then_end 9
+}
+
+# Keys typed while the shell still sleeps before the program: each Enter, which the line
+# discipline turned into a line feed, is Enter for the program.
+case_typed_before_the_start() {
+  CASE_ENV=(SLEEP=2)
+  open_pane typed_ahead 80 25 0 clear
+  sleep 0.3
+  tm send-keys -t "$CASE" n Enter 1 Enter
+  [[ -e $WORK/$CASE.pid ]] && fail "kavlorn started before the keys were typed"
+  wait_file "$WORK/$CASE.pid" "kavlorn to start"
+  wait_until "the typed answers" some_row_is "${FIRST_PROMPT}n"
+  some_row_is "x(1) = 1" || wait_until "x(1) = 1" some_row_is "x(1) = 1"
+  wait_until "the prompt for y(1)" some_row_is "y(1) = "
+  wait_reading_terminal "$(kavlorn_pid)"
+  tm send-keys -t "$CASE" C-c
+  wait_until "the break" some_row_is "y(1) = *Break*"
+  kill -s TERM "$(kavlorn_pid)"
+  wait_file "$WORK/$CASE.after" "the terminal mode after the run"
+  expect_mode_restored
+}
+
+# A paste at "Hit any key to return to system": its first key ends the wait, and the rest is
+# left for the shell, which reads it with the Enter typed after.
+case_end_wait_takes_one_key() {
+  CASE_ENV=(REST=1)
+  start_case end_wait_one_key 80 25 0 clear
+  type_when_asked $'\rnosuch.dat\r'
+  wait_rows 10 "Hit any key to return to system"
+  wait_reading_terminal "$(kavlorn_pid)"
+  printf 'abc' >"$WORK/paste"
+  tm load-buffer -b pasted "$WORK/paste"
+  tm paste-buffer -b pasted -t "$CASE"
+  wait_rows 11 "DONE:0"
+  tm send-keys -t "$CASE" Enter
+  wait_rows 12 "" "REST:bc"
+  wait_file "$WORK/$CASE.after" "the terminal mode after the run"
+  expect_mode_restored
+}
+
 run() {
   local started
   started=$(now_ms)
@@ -647,10 +880,21 @@ run case_twenty_five_columns
 run case_break_at_first_prompt
 run case_killed_at_prompt TERM 143
 run case_killed_at_prompt HUP 129
+run case_killed_at_prompt USR1 138
+run case_killed_at_prompt ALRM 142
+run case_killed_at_prompt RTMIN 162
 run case_killed_at_key_wait
 run case_editing_keys
 run case_function_key_line
 run case_paste_past_the_limit
 run case_break_after_typed_text
 run case_asked_again_then_break
+run case_text_on_the_bottom_row above
+run case_text_on_the_bottom_row on
+for ending in normal break error signal; do run case_key_line_blanked_at_the_end "$ending"; done
+run case_stop_and_resume
+run case_sequences_that_name_no_key
+run case_bracketed_paste
+run case_typed_before_the_start
+run case_end_wait_takes_one_key
 echo "all terminal cases passed"
