@@ -43,7 +43,8 @@ constexpr ExtendedBits Negate(ExtendedBits x) {
 
 namespace detail {
 
-__extension__ typedef unsigned __int128 Wide;
+// __extension__ keeps -Wpedantic quiet about __int128; it takes a typedef, not a using.
+__extension__ typedef unsigned __int128 Wide;  // NOLINT(modernize-use-using)
 
 inline constexpr std::uint16_t SIGN = 0x8000;
 inline constexpr std::uint64_t HALF = std::uint64_t{1} << 63;  // half of the unit of the kept bits

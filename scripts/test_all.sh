@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds kavlorn with g++ and clang++ and under AddressSanitizer and UBSan,
 # runs every test in each build, builds the benchmarks, checks the
-# formatting, installs the program and its package into a scratch root, and
+# formatting and runs the static checks, installs the program and its package into a scratch root, and
 # runs the suite built for aarch64 under qemu. Installs what it needs on a
 # Debian machine when it can.
 set -euo pipefail
@@ -12,9 +12,13 @@ need() {  # need COMMAND-OR-FILE PACKAGE
   if [[ $1 == /* ]]; then [[ -e $1 ]] || packages+=("$2"); else command -v "$1" >/dev/null || packages+=("$2"); fi
 }
 need cmake cmake
+need make make
 need g++ g++
 need clang++ clang
-need clang-format clang-format
+# The formatting and the static checks are pinned to one version: another
+# version formats some lines differently and knows other checks.
+need clang-format-14 clang-format-14
+need clang-tidy-14 clang-tidy-14
 need tmux tmux
 need /usr/include/gtest/gtest.h libgtest-dev
 need /usr/include/benchmark/benchmark.h libbenchmark-dev
@@ -45,7 +49,14 @@ cmake --preset bench >/dev/null
 cmake --build build/bench -j "$jobs"
 
 echo "=== formatting"
-git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
+git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format-14 --dry-run --Werror
+
+echo "=== static checks (.clang-tidy) of the program's code"
+if ! run-clang-tidy-14 -p build/clang -quiet -j "$jobs" "$PWD/(conio|fit)/.*\.cpp\$" \
+  >build/clang/tidy.log 2>&1; then
+  cat build/clang/tidy.log
+  exit 1
+fi
 
 echo "=== installed as a command"
 bash scripts/test_package.sh

@@ -262,7 +262,7 @@ TEST(LineEditor, BreakPutsTheCursorAtTheEndOfTheTypedText) {
 
 TEST(LineEditor, RedirectedInputIsEchoedOnlyWhereThereIsAScreen) {
   // Line feeds are skipped, NUL is typed as 254, control codes act.
-  const std::string input = std::string("ab\x1D\x1Dx\n\0c\bd\r", 12);
+  const std::string input = std::string("ab\x1D\x1Dx\n\0c\bd\r", 11);
   const std::string line =
       "x\xFE"
       "d";
