@@ -72,5 +72,5 @@ for program in sorted(programs):
         f.write('#!/bin/sh\nexec qemu-aarch64 "%s.aarch64" "$@"\n' % program)
     os.chmod(program, os.stat(program + ".aarch64").st_mode | stat.S_IXUSR)
 EOF
-ctest --test-dir "$build/kavlorn" --output-on-failure -j "$jobs"
+KAVLORN_EMULATED=qemu-aarch64 ctest --test-dir "$build/kavlorn" --output-on-failure -j "$jobs"
 echo "aarch64 tests passed"

@@ -882,7 +882,8 @@ run case_killed_at_prompt TERM 143
 run case_killed_at_prompt HUP 129
 run case_killed_at_prompt USR1 138
 run case_killed_at_prompt ALRM 142
-run case_killed_at_prompt RTMIN 162
+# qemu-user keeps the lowest real-time signals for itself and does not pass them on.
+[[ -z ${KAVLORN_EMULATED:-} ]] && run case_killed_at_prompt RTMIN 162
 run case_killed_at_key_wait
 run case_editing_keys
 run case_function_key_line
