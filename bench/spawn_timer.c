@@ -5,10 +5,13 @@
  *
  * A PROGRAM given as NAME=VALUE@PATH runs PATH with that one environment entry (NO87=x@kavlorn).
  *
- * Round r runs every program once, in turn, the order reversed on odd rounds, so machine noise
- * and cache warmth fall on all of them alike. Each run gets STDIN_FILE as standard input and
- * /dev/null as standard output and error. A run that does not exit with status 0 stops the
- * measurement.
+ * Every round runs each program once, in an order drawn afresh for the round (a Fisher-Yates
+ * shuffle from a fixed seed, so two invocations draw the same orders), so machine noise, cache
+ * warmth and the cost of following another program fall on all of them alike: no program holds
+ * a place in the round, nor runs twice in a row, more often than another. Each run gets
+ * STDIN_FILE as standard input and /dev/null as standard output and error. A run that does not
+ * exit with status 0, warm-up runs included, is never timed: the harness names the program and
+ * how it ended and exits with status 2.
  *
  * Times come from runs started with posix_spawn (a vfork-style start, the cheapest the host
  * offers), so the harness adds as little as it can to each side. The peak resident set comes
@@ -24,6 +27,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,6 +38,7 @@
 
 #define MAX_PROGRAMS 8
 #define RSS_RUNS 20
+#define SHUFFLE_SEED 0x5EED2026u
 
 static const char* stdin_path;
 /* The programs run with an empty environment, so nothing in ours (NO87, locale) changes them,
@@ -117,12 +122,36 @@ static long long RunOnce(const Program* program, int use_fork, long* maxrss_kib)
     }
   }
   long long elapsed = NowNs() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fprintf(stderr, "spawn_timer: %s ended with status 0x%x\n", program->label, status);
+  if (WIFSIGNALED(status)) {
+    fprintf(stderr, "spawn_timer: %s was killed by signal %d; nothing timed\n", program->label,
+            WTERMSIG(status));
+    exit(2);
+  }
+  if (WEXITSTATUS(status) != 0) {
+    fprintf(stderr, "spawn_timer: %s exited with status %d; nothing timed\n", program->label,
+            WEXITSTATUS(status));
     exit(2);
   }
   if (maxrss_kib) *maxrss_kib = usage.ru_maxrss;
   return elapsed;
+}
+
+/* splitmix64: small, fast and well mixed, which is all a shuffle of a few programs needs. */
+static uint64_t NextRandom(uint64_t* state) {
+  uint64_t z = (*state += 0x9E3779B97F4A7C15u);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+/* Fisher-Yates: every order of the programs equally likely (the modulo's bias is below 2^-60). */
+static void Shuffle(int* order, int count, uint64_t* state) {
+  for (int i = count - 1; i > 0; i--) {
+    int j = (int)(NextRandom(state) % (uint64_t)(i + 1));
+    int swap = order[i];
+    order[i] = order[j];
+    order[j] = swap;
+  }
 }
 
 static int CompareTimes(const void* a, const void* b) {
@@ -137,6 +166,10 @@ int main(int argc, char** argv) {
   }
   int runs = atoi(argv[1]);
   stdin_path = argv[2];
+  if (access(stdin_path, R_OK) != 0) {
+    fprintf(stderr, "spawn_timer: %s: %s\n", stdin_path, strerror(errno));
+    return 2;
+  }
   int programs = argc - 3;
   if (runs < 1 || programs > MAX_PROGRAMS) {
     fprintf(stderr, "spawn_timer: 1 or more runs, at most %d programs\n", MAX_PROGRAMS);
@@ -157,11 +190,14 @@ int main(int argc, char** argv) {
     for (int p = 0; p < programs; p++)
       RunOnce(&program_list[p], 0, NULL);
 
+  int order[MAX_PROGRAMS];
+  for (int p = 0; p < programs; p++)
+    order[p] = p;
+  uint64_t random_state = SHUFFLE_SEED;
   for (int r = 0; r < runs; r++) {
-    for (int k = 0; k < programs; k++) {
-      int p = (r % 2) ? programs - 1 - k : k;
-      times[p][r] = RunOnce(&program_list[p], 0, NULL);
-    }
+    Shuffle(order, programs, &random_state);
+    for (int k = 0; k < programs; k++)
+      times[order[k]][r] = RunOnce(&program_list[order[k]], 0, NULL);
   }
   for (int r = 0; r < RSS_RUNS; r++) {
     for (int p = 0; p < programs; p++) {

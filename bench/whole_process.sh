@@ -6,16 +6,18 @@
 #
 # Defaults: build/bench/kavlorn and build/bench/bench/do_nothing (cmake --preset bench &&
 # cmake --build --preset bench). Environment: RUNS (default 300 runs of each program); WITH_NO87=1
-# also times kavlorn with the environment entry NO87 (the arithmetic in software), alternating with
-# the others, against kavlorn without it: target at most 1.1 times. When build/bench/bench/host_floor
-# exists (or HOST_FLOOR names it), it is timed too: the same system calls as kavlorn's run with no
-# work between them, the part of the time that the conventions alone cost.
+# also times kavlorn with the environment entry NO87 (the arithmetic in software), side by side
+# with the others, against kavlorn without it: target at most 1.1 times. When
+# build/bench/bench/host_floor exists (or HOST_FLOOR names it), it is timed too: the same system
+# calls as kavlorn's run with no work between them, the part of the time that the conventions
+# alone cost.
 #
 # kavlorn reads its answers from a file (Enter for "read from a file", then the data file's
 # name, each ended by CR LF) and writes to /dev/null. bench/spawn_timer.c, compiled here, runs
-# the two programs alternately, so machine noise falls on both alike, and reports the median
-# wall time of each and the peak resident set. Targets: kavlorn's median at most 1.2 times the
-# floor's, and its peak resident set at most 1.5 MiB (1536 KiB).
+# the programs side by side, in a fresh random order each round, so machine noise falls on all
+# of them alike, and reports the median wall time of each and the peak resident set. Targets:
+# kavlorn's median at most 1.2 times the floor's, and its peak resident set at most 1.5 MiB
+# (1536 KiB).
 
 set -euo pipefail
 
@@ -75,7 +77,7 @@ fi
 
 echo "kavlorn:    $KAVLORN"
 echo "do_nothing: $DO_NOTHING"
-echo "data:       1000 pairs, $(wc -c <"$DATA") bytes; $RUNS runs of each, alternating"
+echo "data:       1000 pairs, $(wc -c <"$DATA") bytes; $RUNS runs of each, in random order"
 FLOOR=()
 if [[ -x $HOST_FLOOR ]]; then
   FLOOR=("$(cd "$(dirname "$HOST_FLOOR")" && pwd)/$(basename "$HOST_FLOOR")")

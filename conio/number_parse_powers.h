@@ -28,6 +28,7 @@ struct TenPowerTable {
 // are exact. The last entry of TEN_POWERS_UP lies past the largest decimal
 // exponent the conversion uses (314); it is kept so that both directions have
 // the same shape.
+// This file is the output of tools/number_parse_powers.py: regenerate, never edit.
 inline constexpr TenPowerTable TEN_POWERS_UP = {
     {{
         {0xA000000000000000, -60},  // 10^1

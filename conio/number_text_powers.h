@@ -32,6 +32,7 @@ inline constexpr int TEN_POWER_MAX = 52;
 
 // Generated with exact rational arithmetic (Python's fractions module) by the
 // formulas above; the unit test recomputes every entry with big integers.
+// This file is the output of tools/number_text_powers.py: regenerate, never edit.
 inline constexpr std::array<TenPower, TEN_POWER_MAX - TEN_POWER_MIN + 1> TEN_POWERS = {{
     {0x81CEB32C4B43FCF4, 0x80EACF948770CED8, -230},  // 10^-31
     {0xA2425FF75E14FC31, 0xA1258379A94D028E, -227},  // 10^-30
