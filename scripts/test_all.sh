@@ -24,6 +24,7 @@ need /usr/include/gtest/gtest.h libgtest-dev
 need /usr/include/benchmark/benchmark.h libbenchmark-dev
 need /usr/lib/x86_64-linux-gnu/libc.a libc6-dev
 need groff groff-base
+need python3 python3
 # The fuzzers of the clang build link clang's libFuzzer runtime.
 compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
   packages+=(libclang-rt-dev)
@@ -44,9 +45,10 @@ for preset in release clang sanitize; do
   ctest --test-dir "build/$preset" --output-on-failure -j "$jobs"
 done
 
-echo "=== benchmarks and tools (built, not run)"
+echo "=== benchmarks and tools (built, not run), and the generated tables"
 cmake --preset bench >/dev/null
 cmake --build build/bench -j "$jobs"
+ctest --test-dir build/bench -L tables --output-on-failure
 
 echo "=== formatting"
 git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format-14 --dry-run --Werror
