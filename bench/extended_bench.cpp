@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "conio/extended.h"
+#include "conio/number/extended.h"
 #include "fit/fit_line.h"
 
 namespace {

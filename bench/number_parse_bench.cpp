@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conio/number_parse.h"
+#include "conio/number/number_parse.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "conio/number_text.h"
+#include "conio/number/number_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // error, in the order the places stand in the program. The report shows the
 // offset, so the same place always gives the same address.
 
-#include "conio/run_error.h"
+#include "conio/base/run_error.h"
 
 namespace fit::at {
 

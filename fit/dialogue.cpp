@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "conio/console_input.h"
-#include "conio/extended.h"
-#include "conio/number_text.h"
+#include "conio/console/console_input.h"
+#include "conio/program/input.h"
+#include "conio/number/extended.h"
+#include "conio/number/number_text.h"
 #include "fit/code_addresses.h"
 #include "fit/fit_line.h"
 
@@ -65,13 +66,13 @@ void PrintPointLabel(conio::ConsoleOut& out, std::string_view name, const std::s
 }
 
 void ReadFromKeyboard(conio::Runtime& runtime, Program& p) {
-  runtime.out.PrintString(ENTER_POINTS, ItemEnd::kLineEnd);
+  runtime.console.out.PrintString(ENTER_POINTS, ItemEnd::kLineEnd);
   for (p.i = 1; conio::SinglesAtMost(p.i, MAX_POINTS);
        p.i = conio::StoreSingleSum(p.i, 1, at::NEXT_KEYBOARD_POINT)) {
     p.index_text = conio::LeftTrim(conio::NumberToText(p.i));
-    PrintPointLabel(runtime.out, "x(", p.index_text);
+    PrintPointLabel(runtime.console.out, "x(", p.index_text);
     conio::InputSingle(runtime, "", Element(p.x, p.i), at::ENTER_X);
-    PrintPointLabel(runtime.out, "y(", p.index_text);
+    PrintPointLabel(runtime.console.out, "y(", p.index_text);
     conio::InputSingle(runtime, "", Element(p.y, p.i), at::ENTER_Y);
     conio::InputString(runtime, ASK_MORE, p.more_answer, at::MORE_ANSWER);
     if (IsNo(p.more_answer)) {
@@ -107,17 +108,17 @@ void PrintResult(conio::ConsoleOut& out, std::string_view label, float value) {
 
 void RunDialogue(conio::Runtime& runtime) {
   Program p;
-  PrintBanner(runtime.out);
+  PrintBanner(runtime.console.out);
   conio::InputString(runtime, ASK_FILE, p.first_answer, at::FIRST_ANSWER);
   if (IsNo(p.first_answer)) {
     ReadFromKeyboard(runtime, p);
   } else {
     ReadFromFile(runtime, p);
   }
-  PrintResult(runtime.out, COUNT_LABEL, p.n);
+  PrintResult(runtime.console.out, COUNT_LABEL, p.n);
   FitLine(p.x, p.y, p.n, p.a, p.b);
-  PrintResult(runtime.out, INTERCEPT_LABEL, p.a);
-  PrintResult(runtime.out, SLOPE_LABEL, p.b);
+  PrintResult(runtime.console.out, INTERCEPT_LABEL, p.a);
+  PrintResult(runtime.console.out, SLOPE_LABEL, p.b);
 }
 
 }  // namespace fit

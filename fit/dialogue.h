@@ -2,7 +2,7 @@
 // The program's one run: the banner, the choice of keyboard or file, the
 // points, the count, the fit and its report.
 
-#include "conio/runtime.h"
+#include "conio/program/runtime.h"
 
 namespace fit {
 

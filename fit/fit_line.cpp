@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "conio/extended.h"
+#include "conio/number/extended.h"
 #include "fit/code_addresses.h"
 
 namespace fit {

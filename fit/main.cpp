@@ -1,10 +1,10 @@
 // kavlorn: the least-squares line through points typed in or read from a file.
 
-#include "conio/host/posix_console.h"
-#include "conio/host/posix_environment.h"
-#include "conio/host/posix_files.h"
-#include "conio/host/posix_terminal_mode.h"
-#include "conio/termination.h"
+#include "conio/posix/posix_console.h"
+#include "conio/posix/posix_environment.h"
+#include "conio/posix/posix_files.h"
+#include "conio/posix/posix_terminal_mode.h"
+#include "conio/program/termination.h"
 #include "fit/dialogue.h"
 
 int main() {

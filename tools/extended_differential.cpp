@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "conio/extended.h"
-#include "tests/conio/extended_differential.h"
+#include "conio/number/extended.h"
+#include "tests/support/extended_differential.h"
 
 namespace {
 

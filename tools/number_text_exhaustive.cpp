@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "conio/number_text.h"
+#include "conio/number/number_text.h"
 #include "tests/support/exact_number_text.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "conio/termination.h"
+#include "conio/program/termination.h"
 #include "tests/support/test_console.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "conio/channel_bytes.h"
-#include "conio/channels.h"
-#include "conio/file_lookup.h"
-#include "conio/file_name.h"
-#include "conio/run_error.h"
+#include "conio/data/channel_bytes.h"
+#include "conio/data/channels.h"
+#include "conio/data/file_lookup.h"
+#include "conio/data/file_name.h"
+#include "conio/base/run_error.h"
 
 namespace {
 

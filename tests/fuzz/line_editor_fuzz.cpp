@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "conio/display.h"
-#include "conio/keys.h"
-#include "conio/line_echo.h"
-#include "conio/line_edit.h"
+#include "conio/console/display.h"
+#include "conio/console/keys.h"
+#include "conio/console/line_echo.h"
+#include "conio/console/line_edit.h"
 #include "tests/support/test_console.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "conio/number_parse.h"
+#include "conio/number/number_parse.h"
 
 namespace {
 

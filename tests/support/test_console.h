@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "conio/host/host.h"
-#include "conio/host/posix_files.h"
+#include "conio/posix/posix_files.h"
 
 namespace kavlorn_test {
 

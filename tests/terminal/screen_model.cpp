@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "conio/termination.h"
+#include "conio/program/termination.h"
 #include "fit/dialogue.h"
 #include "tests/support/test_console.h"
 

@@ -1,0 +1,87 @@
+#include "conio/console/display.h"
+
+#include <algorithm>
+#include <string>
+
+namespace conio {
+namespace {
+
+// A screen of one row would leave no text window; the model needs at least
+// one row above the bottom row.
+constexpr int MIN_ROWS = 2;
+
+}  // namespace
+
+Display::Display(host::Console& screen)
+    : screen_(screen),
+      width_(std::max(screen.DisplaySize().columns, 1)),
+      rows_(std::max(screen.DisplaySize().rows, MIN_ROWS)) {
+  const host::Position start = screen_.StartCursor();
+  cursor_ = {std::clamp(start.row, 1, rows_), std::clamp(start.column, 1, width_)};
+  // Started on the bottom row: output goes on one row higher, after the
+  // window has scrolled once to make room.
+  if (cursor_.row == rows_) {
+    cursor_.row = rows_ - 1;
+    scroll_at_first_output_ = true;
+  }
+  screen_.PlaceCursor(cursor_);
+}
+
+void Display::BeginOutput() {
+  if (!scroll_at_first_output_) return;
+  scroll_at_first_output_ = false;
+  screen_.ScrollTextWindow();
+}
+
+// The line-end movement, without telling the screen where the cursor went.
+void Display::Advance() {
+  cursor_.column = 1;
+  if (cursor_.row >= rows_ - 1) {
+    screen_.ScrollTextWindow();
+    cursor_.row = rows_ - 1;
+  } else {
+    ++cursor_.row;
+  }
+}
+
+void Display::PutChar(unsigned char code) {
+  const char cell = static_cast<char>(code);
+  PutText(std::string_view(&cell, 1));
+}
+
+void Display::PutText(std::string_view codes) {
+  if (codes.empty()) return;
+  BeginOutput();
+  while (!codes.empty()) {
+    if (cursor_.column == width_ + 1) Advance();
+    const std::size_t room = static_cast<std::size_t>(width_ + 1 - cursor_.column);
+    const std::string_view piece = codes.substr(0, room);
+    screen_.PutCells(cursor_, piece);
+    cursor_.column += static_cast<int>(piece.size());
+    codes.remove_prefix(piece.size());
+  }
+  screen_.PlaceCursor(cursor_);
+}
+
+void Display::LineEnd() {
+  BeginOutput();
+  Advance();
+  screen_.PlaceCursor(cursor_);
+}
+
+void Display::PlaceCursor(host::Position at) {
+  cursor_ = {std::clamp(at.row, 1, rows_), std::clamp(at.column, 1, width_ + 1)};
+  screen_.PlaceCursor(cursor_);
+}
+
+void Display::SetCursorShape(host::CursorShape shape) {
+  screen_.SetCursorShape(shape);
+}
+
+void Display::SetBottomRow(std::string_view codes) {
+  std::string row(static_cast<std::size_t>(width_), ' ');
+  row.replace(0, std::min(codes.size(), row.size()), codes.substr(0, row.size()));
+  screen_.PutCells({rows_, 1}, row);
+}
+
+}  // namespace conio

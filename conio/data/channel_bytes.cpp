@@ -1,0 +1,38 @@
+#include "conio/data/channel_bytes.h"
+
+namespace conio {
+
+ChannelBytes::ChannelBytes(host::Files& files, int handle, Medium medium)
+    : files_(files),
+      handle_(handle),
+      medium_(medium),
+      buffer_(medium == Medium::kDisk ? DISK_BLOCK : 1) {}
+
+// One host read; false when it delivered nothing.
+bool ChannelBytes::Refill(CodeAddress at) {
+  const auto transfer = files_.Read(handle_, buffer_);
+  if (transfer.error != 0) RaiseRunError(transfer.error, at);
+  count_ = transfer.count;
+  position_ = 0;
+  return count_ > 0;
+}
+
+// The buffer is used up, or its next byte is a Ctrl-Z, or the end has been
+// met (the buffer then reads as used up).
+int ChannelBytes::TakeSlowly(CodeAddress at) {
+  if (!more_data_) return END_OF_DATA;
+  if (position_ == count_ && !Refill(at)) {
+    more_data_ = false;
+    return END_OF_DATA;
+  }
+  const unsigned char byte = buffer_[position_++];
+  if (byte == CTRL_Z && medium_ == Medium::kDisk) {
+    // Nothing from the first Ctrl-Z of a disk file on is data.
+    --position_;
+    more_data_ = false;
+    return END_OF_DATA;
+  }
+  return byte;
+}
+
+}  // namespace conio

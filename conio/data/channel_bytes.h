@@ -1,0 +1,65 @@
+#pragma once
+// The bytes of one open channel: its buffer, filled one host read at a
+// time, the Ctrl-Z end of a disk file, put-back, and the more-data flag.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "conio/host/host.h"
+#include "conio/base/run_error.h"
+
+namespace conio {
+
+inline constexpr int END_OF_DATA = -1;
+inline constexpr std::size_t DISK_BLOCK = 512;
+
+class ChannelBytes {
+ public:
+  enum class Medium {
+    kDisk,    // read in 512-byte blocks; the first Ctrl-Z ends the data
+    kDevice,  // read one byte per request; Ctrl-Z is an ordinary byte
+  };
+  ChannelBytes(host::Files& files, int handle, Medium medium);
+
+  // The next byte, or END_OF_DATA. Once the end has been met it is met
+  // again without asking the host, even if the file grows. The common case,
+  // a byte waiting in the buffer, is decided here without a call.
+  int Take(CodeAddress at) {
+    if (position_ < count_) {
+      const unsigned char byte = buffer_[position_];
+      if (byte != CTRL_Z || medium_ == Medium::kDevice) {
+        ++position_;
+        return byte;
+      }
+    }
+    return TakeSlowly(at);
+  }
+  // Steps back over the byte just taken, which the next Take gives again.
+  void PutBack() { --position_; }
+  // The bytes in the buffer that the next Takes give, for a caller that
+  // takes a run of them at once with Skip. A Ctrl-Z among them may end the
+  // data: it is left to Take.
+  std::span<const unsigned char> Waiting() const {
+    return {buffer_.data() + position_, count_ - position_};
+  }
+  void Skip(std::size_t count) { position_ += count; }
+
+  int handle() const { return handle_; }
+
+ private:
+  static constexpr unsigned char CTRL_Z = 0x1A;
+
+  int TakeSlowly(CodeAddress at);
+  bool Refill(CodeAddress at);
+
+  host::Files& files_;
+  int handle_;
+  Medium medium_;
+  std::vector<unsigned char> buffer_;  // 512 bytes for a disk, 1 for a device
+  std::size_t count_ = 0;              // bytes of the buffer filled
+  std::size_t position_ = 0;           // the next byte to take
+  bool more_data_ = true;              // cleared at the end of the data, never set again
+};
+
+}  // namespace conio

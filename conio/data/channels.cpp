@@ -1,0 +1,170 @@
+#include "conio/data/channels.h"
+
+#include <new>
+#include <string>
+
+#include "conio/data/channel_bytes.h"
+#include "conio/data/devices.h"
+#include "conio/data/field_reader.h"
+#include "conio/data/file_lookup.h"
+#include "conio/data/file_name.h"
+#include "conio/number/number_parse.h"
+#include "conio/data/serial_options.h"
+
+namespace conio {
+
+enum class Channels::Kind {
+  kDiskFile,
+  kCharacterDevice,  // a name the host reports as a device: a terminal, a FIFO, ...
+  kKeyboard,         // the named devices: standard input, ...
+  kSerialPort,       // ... and a port, whose data end when the line hangs up
+};
+
+struct Channels::Channel {
+  Channel(host::Files& files, int handle, Kind kind)
+      : kind(kind),
+        bytes(files, handle,
+              kind == Kind::kDiskFile ? ChannelBytes::Medium::kDisk
+                                      : ChannelBytes::Medium::kDevice) {}
+
+  // Only a named device leaves the LF after a CR that ends a field.
+  AfterCr after_cr() const {
+    const bool named = kind == Kind::kKeyboard || kind == Kind::kSerialPort;
+    return named ? AfterCr::kLeaveLineFeed : AfterCr::kTakeLineFeed;
+  }
+
+  Kind kind;
+  ChannelBytes bytes;
+};
+
+namespace {
+
+bool IsChannelNumber(int channel) {
+  return channel >= 1 && channel <= MAX_CHANNEL;
+}
+
+constexpr std::array<int, MAX_CHANNEL> EveryChannel() {
+  std::array<int, MAX_CHANNEL> every{};
+  for (int channel = 1; channel <= MAX_CHANNEL; ++channel)
+    every[static_cast<std::size_t>(channel - 1)] = channel;
+  return every;
+}
+
+constexpr std::array<int, MAX_CHANNEL> EVERY_CHANNEL = EveryChannel();
+
+}  // namespace
+
+Channels::Channels(host::Files& files) : files_(files) {}
+
+Channels::~Channels() {
+  CloseAll();
+}
+
+Channels::Channel& Channels::OpenChannel(int channel, CodeAddress at) {
+  if (!IsChannelNumber(channel) || !table_[channel]) {
+    RaiseRunError(ERR_BAD_FILE_NAME_OR_NUMBER, at);
+  }
+  return *table_[channel];
+}
+
+// The checks in their order: the name, then the channel number, then the
+// device's own outcome or the host's open.
+void Channels::OpenForInput(std::string_view name, int channel, CodeAddress at) {
+  if (name.empty() || !IsChannelNumber(channel)) RaiseRunError(ERR_BAD_FILE_NAME_OR_NUMBER, at);
+  const Device* device = SelectDevice(name);
+  Completion completion;
+  if (device == nullptr) {
+    completion = CompleteFileName(name, files_.CurrentDirectory());
+    if (completion.error != 0) RaiseRunError(completion.error, at);
+  }
+  if (table_[channel]) RaiseRunError(ERR_FILE_ALREADY_OPEN, at);
+  table_[channel] =
+      device != nullptr ? OpenDevice(*device, name, at) : OpenDiskName(completion.name, at);
+}
+
+// The channel and its buffer for a handle the host has opened.
+Channels::ChannelPtr Channels::Reserve(host::Files::Opened opened, Kind kind, CodeAddress at) {
+  if (opened.handle < 0) RaiseRunError(opened.error, at);
+  try {
+    return std::make_unique<Channel>(files_, opened.handle, kind);
+  } catch (const std::bad_alloc&) {
+    files_.Close(opened.handle);
+    RaiseRunError(ERR_OUT_OF_MEMORY, at);
+  }
+}
+
+Channels::ChannelPtr Channels::OpenDevice(const Device& device, std::string_view name,
+                                          CodeAddress at) {
+  switch (device.open) {
+    case DeviceOpen::kKeyboard:
+      return Reserve(files_.OpenKeyboard(), Kind::kKeyboard, at);
+    case DeviceOpen::kSerialPort: {
+      const auto options = ParseSerialOptions(name.substr(DEVICE_NAME_LENGTH));
+      if (!options) RaiseRunError(ERR_BAD_FILE_NAME, at);
+      return Reserve(files_.OpenSerialPort(device.port, *options), Kind::kSerialPort, at);
+    }
+    case DeviceOpen::kBadFileMode:
+      RaiseRunError(ERR_BAD_FILE_MODE, at);
+    case DeviceOpen::kUnavailable:
+      break;
+  }
+  RaiseRunError(ERR_DEVICE_UNAVAILABLE, at);
+}
+
+Channels::ChannelPtr Channels::OpenDiskName(const CompletedName& name, CodeAddress at) {
+  const HostPath found = FindOnHost(files_, name);
+  if (found.error != 0) RaiseRunError(found.error, at);
+  const auto opened = files_.OpenForReading(found.path);
+  if (opened.handle >= 0 && files_.IsCharacterDevice(opened.handle)) {
+    ChannelPtr channel = Reserve(opened, Kind::kCharacterDevice, at);
+    if (!files_.SwitchToRawTransfer(opened.handle)) {
+      files_.Close(opened.handle);
+      RaiseRunError(ERR_DEVICE_IO_ERROR, at);
+    }
+    return channel;
+  }
+  return Reserve(opened, Kind::kDiskFile, at);
+}
+
+int Channels::EndOfFileTest(int channel, CodeAddress at) {
+  Channel& open = OpenChannel(channel, at);
+  // The keyboard has no end to test; this first test ends the program.
+  if (open.kind == Kind::kKeyboard) RaiseRunError(ERR_ILLEGAL_FUNCTION_CALL, at);
+  if (open.bytes.Take(at) == END_OF_DATA) return -1;
+  open.bytes.PutBack();
+  return 0;
+}
+
+Channels::ReadStatement Channels::BeginRead(int channel, CodeAddress at) {
+  return ReadStatement(OpenChannel(channel, at));
+}
+
+void Channels::ReadStatement::Number(float& target, CodeAddress at) {
+  if (DecimalText plain; TakePlainNumberField(channel_.bytes, channel_.after_cr(), plain, at)) {
+    target = static_cast<float>(DecimalTarget(plain, NumberKind::kSingle, at));
+    return;
+  }
+  const FieldText field = TakeNumberField(channel_.bytes, channel_.after_cr(), at);
+  target = static_cast<float>(ConvertNumberField(field.view(), 0, NumberKind::kSingle, at).value);
+}
+
+// The number is free again even when the host refuses the close.
+int Channels::CloseChannel(int channel) {
+  if (!IsChannelNumber(channel) || !table_[channel]) return 0;
+  const int error = files_.Close(table_[channel]->bytes.handle());
+  table_[channel].reset();
+  return error;
+}
+
+void Channels::Close(std::span<const int> channels, CodeAddress at) {
+  for (const int channel : channels.empty() ? std::span(EVERY_CHANNEL) : channels) {
+    if (const int error = CloseChannel(channel)) RaiseRunError(error, at);
+  }
+}
+
+void Channels::CloseAll() {
+  for (const int channel : EVERY_CHANNEL)
+    CloseChannel(channel);
+}
+
+}  // namespace conio

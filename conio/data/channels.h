@@ -1,0 +1,71 @@
+#pragma once
+// Numbered channels open on data files and input devices: open for input,
+// the end-of-file test, the read statement and close.
+
+#include <array>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "conio/host/host.h"
+#include "conio/base/run_error.h"
+
+namespace conio {
+
+inline constexpr int MAX_CHANNEL = 255;
+
+struct Device;
+struct CompletedName;
+
+class Channels {
+ public:
+  explicit Channels(host::Files& files);
+  ~Channels();
+  Channels(const Channels&) = delete;
+  Channels& operator=(const Channels&) = delete;
+
+  // The name is taken exactly as given: a device of the device table, or a
+  // disk name that is completed, checked and found on the host.
+  void OpenForInput(std::string_view name, int channel, CodeAddress at);
+  // -1 (true) when no byte remains before the end of the data, else 0.
+  // Takes no byte.
+  int EndOfFileTest(int channel, CodeAddress at);
+  class ReadStatement;
+  // Begins a read statement on the channel; it ends when the statement object
+  // goes, and the rest of the line stays for the next statement.
+  ReadStatement BeginRead(int channel, CodeAddress at);
+  // Closes each listed channel that is open, every open one for an empty
+  // list; numbers that are not open are passed over.
+  void Close(std::span<const int> channels, CodeAddress at);
+  // Every open channel, at the end of the program: a refused close is
+  // passed over, since nothing can be reported any more.
+  void CloseAll();
+
+  struct Channel;
+
+ private:
+  enum class Kind;
+  using ChannelPtr = std::unique_ptr<Channel>;
+  Channel& OpenChannel(int channel, CodeAddress at);
+  ChannelPtr OpenDevice(const Device& device, std::string_view name, CodeAddress at);
+  ChannelPtr OpenDiskName(const CompletedName& name, CodeAddress at);
+  ChannelPtr Reserve(host::Files::Opened opened, Kind kind, CodeAddress at);
+  int CloseChannel(int channel);
+
+  host::Files& files_;
+  std::array<ChannelPtr, MAX_CHANNEL + 1> table_;
+};
+
+class Channels::ReadStatement {
+ public:
+  // The next field of the channel, converted to a Single. The target keeps
+  // its value when an error is raised.
+  void Number(float& target, CodeAddress at);
+
+ private:
+  friend class Channels;
+  explicit ReadStatement(Channel& channel) : channel_(channel) {}
+  Channel& channel_;
+};
+
+}  // namespace conio

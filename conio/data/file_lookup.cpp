@@ -1,0 +1,60 @@
+#include "conio/data/file_lookup.h"
+
+#include <algorithm>
+
+#include "conio/base/ascii_case.h"
+#include "conio/base/run_error.h"
+
+namespace conio {
+namespace {
+
+using host::EntryKind;
+
+bool EqualIgnoringCase(std::string_view entry, std::string_view completed) {
+  return std::ranges::equal(entry, completed,
+                            [](char a, char b) { return UpperLetter(a) == UpperLetter(b); });
+}
+
+std::string TypedRest(std::string path, const std::vector<NameComponent>& components,
+                      std::size_t from) {
+  for (std::size_t i = from; i < components.size(); ++i) {
+    path += '/';
+    path += components[i].typed;
+  }
+  return path;
+}
+
+}  // namespace
+
+std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& entries,
+                                             std::string_view completed) {
+  std::optional<std::string> first;
+  for (const std::string& entry : entries) {
+    if (EqualIgnoringCase(entry, completed) && (!first || entry < *first)) first = entry;
+  }
+  return first;
+}
+
+HostPath FindOnHost(host::Files& files, const CompletedName& name) {
+  if (name.drive != HOST_DRIVE) return {"", ERR_PATH_NOT_FOUND};
+  std::string directory = "/";
+  for (std::size_t i = 0; i < name.path.size(); ++i) {
+    const NameComponent& component = name.path[i];
+    const bool last = i + 1 == name.path.size();
+    std::string entry = directory + component.typed;
+    EntryKind kind = files.Kind(entry);
+    if (kind == EntryKind::kMissing) {
+      const auto match = MatchIgnoringCase(files.DirectoryEntries(directory), component.completed);
+      if (!match) return {"", last ? ERR_FILE_NOT_FOUND : ERR_PATH_NOT_FOUND};
+      entry = directory + *match;
+      kind = files.Kind(entry);
+    }
+    if (kind == EntryKind::kUnreachable) return {TypedRest(entry, name.path, i + 1)};
+    if (last) return {entry};
+    if (kind != EntryKind::kDirectory) return {"", ERR_PATH_NOT_FOUND};
+    directory = entry + '/';
+  }
+  return {"", ERR_FILE_NOT_FOUND};  // no component: the completion never gives such a name
+}
+
+}  // namespace conio

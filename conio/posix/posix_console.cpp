@@ -1,0 +1,229 @@
+#include "conio/posix/posix_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "conio/terminal/cursor_report.h"
+#include "conio/posix/posix_terminal_mode.h"
+
+namespace conio::host {
+namespace {
+
+constexpr int STDIN = 0;
+constexpr int STDOUT = 1;
+
+constexpr std::string_view CURSOR_QUERY = "\x1b[6n";
+// A terminal answers the query at once; one that stays silent this long
+// never will, and the display starts as if on the bottom row.
+constexpr long CURSOR_ANSWER_MS = 200;
+
+// Writes all of bytes unless the descriptor fails; what fails is lost.
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+bool WaitReadable(int fd, int timeout_ms) {
+  pollfd request{fd, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&request, 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
+  }
+}
+
+long NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// Asked only in raw mode: with echo on the answer would show on the screen,
+// and with the line discipline on it would wait for Enter.
+bool InRawMode(int fd) {
+  termios mode{};
+  return ::tcgetattr(fd, &mode) == 0 && (mode.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t start = 0; start + part.size() <= text.size(); ++start) {
+    std::size_t i = 0;
+    while (i < part.size() && lower(text[start + i]) == lower(part[i]))
+      ++i;
+    if (i == part.size()) return true;
+  }
+  return false;
+}
+
+// The character set the terminal's locale names: the first of LC_ALL,
+// LC_CTYPE and LANG that is set decides.
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    return ContainsNoCase(value, "UTF-8") || ContainsNoCase(value, "UTF8");
+  }
+  return false;
+}
+
+}  // namespace
+
+PosixConsole::PosixConsole() {
+  flags_.input_is_console = ::isatty(STDIN) == 1;
+  flags_.output_is_console = ::isatty(STDOUT) == 1;
+  if (flags_.output_is_console) {
+    display_fd_ = STDOUT;
+  } else if (flags_.input_is_console) {
+    display_fd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    owns_display_fd_ = display_fd_ >= 0;
+  }
+  if (display_fd_ < 0) return;
+  winsize window{};
+  if (::ioctl(display_fd_, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0)
+    size_ = {window.ws_col, window.ws_row};
+  renderer_.emplace(size_, LocaleIsUtf8());
+}
+
+PosixConsole::~PosixConsole() {
+  Flush();
+  if (owns_display_fd_) ::close(display_fd_);
+}
+
+void PosixConsole::TakeTypedBeforeStart(TypedBeforeStart typed) {
+  std::string bytes(typed.count, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t now = ::read(STDIN, bytes.data() + got, bytes.size() - got);
+    if (now < 0 && errno == EINTR) continue;
+    if (now <= 0) break;
+    got += static_cast<std::size_t>(now);
+  }
+  bytes.resize(got);
+  typed_ahead_ += KeysTypedBeforeStart(std::move(bytes), typed.enter_was_mapped);
+}
+
+std::optional<unsigned char> PosixConsole::ReadInputByte() {
+  Flush();
+  if (!typed_ahead_.empty()) {
+    const auto byte = static_cast<unsigned char>(typed_ahead_.front());
+    typed_ahead_.erase(0, 1);
+    return byte;
+  }
+  for (;;) {
+    unsigned char byte = 0;
+    const ssize_t got = ::read(STDIN, &byte, 1);
+    if (got == 1) return byte;
+    // A stop and resume interrupts the read; Flush draws the display again.
+    if (got < 0 && errno == EINTR) {
+      Flush();
+      continue;
+    }
+    if (got < 0 && errno == EAGAIN && WaitReadable(STDIN, -1)) continue;
+    return std::nullopt;
+  }
+}
+
+bool PosixConsole::InputWaiting(int timeout_ms) {
+  // Only a wait shows the drawing: a mere look leaves it to gather, so a
+  // paste goes to the terminal in one write per group.
+  if (timeout_ms != 0) Flush();
+  return !typed_ahead_.empty() || WaitReadable(STDIN, timeout_ms);
+}
+
+void PosixConsole::DiscardWaitingInput() {
+  typed_ahead_.clear();
+  if (flags_.input_is_console) ::tcflush(STDIN, TCIFLUSH);
+}
+
+// To a terminal the drawing goes first and the bytes at once; to a file or
+// a pipe they gather until the next read of input, wait or end.
+void PosixConsole::WriteOutput(std::string_view bytes) {
+  if (display_fd_ == STDOUT) {
+    Flush();
+    WriteAll(STDOUT, bytes);
+    return;
+  }
+  stream_pending_ += bytes;
+}
+
+void PosixConsole::Flush() {
+  if (!stream_pending_.empty()) {
+    WriteAll(STDOUT, stream_pending_);
+    stream_pending_.clear();
+  }
+  if (!renderer_) return;
+  if (TakeResumed()) renderer_->Redraw();
+  const std::string bytes = renderer_->TakeBytes();
+  WriteAll(display_fd_, bytes);
+}
+
+void PosixConsole::Pause(int milliseconds) {
+  Flush();
+  timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  }
+}
+
+std::optional<Position> PosixConsole::AskCursor() {
+  if (!renderer_ || !flags_.input_is_console || !InRawMode(STDIN)) return std::nullopt;
+  Flush();
+  WriteAll(display_fd_, CURSOR_QUERY);
+  CursorReportScanner scanner;
+  std::optional<Position> answer;
+  const long deadline = NowMs() + CURSOR_ANSWER_MS;
+  while (!answer) {
+    const long left = deadline - NowMs();
+    if (left <= 0 || !WaitReadable(STDIN, static_cast<int>(left))) break;
+    unsigned char bytes[32];
+    const ssize_t got = ::read(STDIN, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (const auto at = scanner.Feed(bytes[i])) answer = at;
+    }
+  }
+  typed_ahead_ += scanner.TakeTyped();
+  return answer;
+}
+
+Position PosixConsole::StartCursor() {
+  const Position at = AskCursor().value_or(Position{size_.rows, 1});
+  if (renderer_) renderer_->StartAt(at);
+  return at;
+}
+
+void PosixConsole::PutCells(Position at, std::string_view codes) {
+  if (!renderer_) return;
+  renderer_->PutCells(at, codes);
+  // The function-key line shown or taken away changes what the end owes.
+  if (at.row == size_.rows) SetCursorRestore(display_fd_, renderer_->RestoreBytes());
+}
+
+void PosixConsole::ScrollTextWindow() {
+  if (renderer_) renderer_->ScrollTextWindow();
+}
+
+void PosixConsole::PlaceCursor(Position at) {
+  if (renderer_) renderer_->PlaceCursor(at);
+}
+
+void PosixConsole::SetCursorShape(CursorShape shape) {
+  if (!renderer_) return;
+  renderer_->SetCursorShape(shape);
+  SetCursorRestore(display_fd_, renderer_->RestoreBytes());
+}
+
+}  // namespace conio::host

@@ -1,0 +1,56 @@
+#pragma once
+// Standard input and output, and the user's terminal, on a POSIX system.
+
+#include <optional>
+#include <string>
+
+#include "conio/host/host.h"
+#include "conio/terminal/terminal_renderer.h"
+#include "conio/terminal/typed_before_start.h"
+
+namespace conio::host {
+
+class PosixConsole final : public Console {
+ public:
+  PosixConsole();
+  ~PosixConsole() override;
+  PosixConsole(const PosixConsole&) = delete;
+  PosixConsole& operator=(const PosixConsole&) = delete;
+
+  // Reads the keys typed before raw mode began, to come first.
+  void TakeTypedBeforeStart(TypedBeforeStart typed);
+
+  ConsoleFlags Flags() const override { return flags_; }
+  std::optional<unsigned char> ReadInputByte() override;
+  bool InputWaiting(int timeout_ms) override;
+  void DiscardWaitingInput() override;
+  void WriteOutput(std::string_view bytes) override;
+  void Flush() override;
+  void Pause(int milliseconds) override;
+
+  bool HasDisplay() const override { return renderer_.has_value(); }
+  ScreenSize DisplaySize() const override { return size_; }
+  Position StartCursor() override;
+  void PutCells(Position at, std::string_view codes) override;
+  void ScrollTextWindow() override;
+  void PlaceCursor(Position at) override;
+  void SetCursorShape(CursorShape shape) override;
+
+ private:
+  std::optional<Position> AskCursor();
+
+  ConsoleFlags flags_;
+  // The terminal that shows the display: standard output when it is one,
+  // else /dev/tty when standard input is one, else none (-1).
+  int display_fd_ = -1;
+  bool owns_display_fd_ = false;
+  ScreenSize size_;
+  std::optional<TerminalRenderer> renderer_;  // when there is a display
+  // Bytes for a standard output that is not the terminal, not yet written.
+  std::string stream_pending_;
+  // Keys that came in while the terminal's answer to the cursor query was
+  // awaited; they are read before anything else.
+  std::string typed_ahead_;
+};
+
+}  // namespace conio::host

@@ -1,0 +1,169 @@
+#include "conio/posix/posix_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string_view>
+
+#include "conio/posix/host_errors.h"
+#include "conio/posix/posix_line_settings.h"
+
+namespace conio::host {
+namespace {
+
+constexpr int STDIN = 0;
+
+int OpenReadOnly(const std::string& path, int extra_flags) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | extra_flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool IsDeviceMode(mode_t mode) {
+  return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
+}
+
+std::vector<std::string> SplitPath(std::string_view path) {
+  std::vector<std::string> names;
+  while (!path.empty()) {
+    const std::size_t end = path.find('/');
+    if (end != 0) names.emplace_back(path.substr(0, end));
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end + 1);
+  }
+  return names;
+}
+
+// A descriptor that was left non-blocking (an inherited standard input)
+// waits for its next byte instead of failing.
+bool WaitForByte(int fd) {
+  pollfd request{fd, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&request, 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
+  }
+}
+
+}  // namespace
+
+PosixFiles::PosixFiles(SerialPorts serial_ports) : serial_ports_(std::move(serial_ports)) {}
+
+std::optional<std::vector<std::string>> PosixFiles::CurrentDirectory() {
+  char path[PATH_MAX];
+  if (::getcwd(path, sizeof path) == nullptr) return std::nullopt;
+  return SplitPath(path);
+}
+
+EntryKind PosixFiles::Kind(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    return S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
+  }
+  return errno == ENOENT || errno == ENOTDIR ? EntryKind::kMissing : EntryKind::kUnreachable;
+}
+
+std::vector<std::string> PosixFiles::DirectoryEntries(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) return names;
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(directory);
+  return names;
+}
+
+Files::Opened PosixFiles::Keep(int fd, bool device, std::optional<termios> saved_line) {
+  handles_[fd] = Handle{device, saved_line};
+  return {fd, 0};
+}
+
+Files::Opened PosixFiles::OpenForReading(const std::string& path) {
+  const int fd = OpenReadOnly(path, 0);
+  if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenFile)};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return {-1, RunErrorFor(error, HostOperation::kOpenFile)};
+  }
+  return Keep(fd, IsDeviceMode(info.st_mode));
+}
+
+Files::Opened PosixFiles::OpenKeyboard() {
+  const int fd = ::fcntl(STDIN, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenPort)};
+  return Keep(fd, true);
+}
+
+Files::Opened PosixFiles::OpenSerialPort(int port, const SerialOptions& options) {
+  // Not blocking in the open, so that a line without carrier opens at once.
+  const int fd = OpenReadOnly(serial_ports_.at(static_cast<std::size_t>(port - 1)), O_NONBLOCK);
+  if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenPort)};
+  termios saved{};
+  int error = ConfigureSerialLine(fd, options, saved);
+  if (error == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = errno;
+    RestoreLine(fd, saved);
+  }
+  if (error != 0) {
+    ::close(fd);
+    return {-1, RunErrorFor(error, HostOperation::kOpenPort)};
+  }
+  return Keep(fd, true, saved);
+}
+
+bool PosixFiles::IsDevice(int handle) const {
+  const auto found = handles_.find(handle);
+  return found != handles_.end() && found->second.device;
+}
+
+bool PosixFiles::IsCharacterDevice(int handle) {
+  return IsDevice(handle);
+}
+
+bool PosixFiles::SwitchToRawTransfer(int handle) {
+  // Only a terminal line has a transfer mode; other devices and FIFOs pass
+  // every byte as it is.
+  if (::isatty(handle) != 1) return true;
+  termios saved{};
+  if (SwitchLineToRaw(handle, saved) != 0) return false;
+  handles_[handle].saved_line = saved;
+  return true;
+}
+
+Files::Transfer PosixFiles::Read(int handle, std::span<unsigned char> buffer) {
+  const bool device = IsDevice(handle);
+  for (;;) {
+    const ssize_t got = ::read(handle, buffer.data(), buffer.size());
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN && device && WaitForByte(handle)) continue;
+    return {0, RunErrorFor(errno,
+                           device ? HostOperation::kDeviceTransfer : HostOperation::kFileTransfer)};
+  }
+}
+
+int PosixFiles::Close(int handle) {
+  const bool device = IsDevice(handle);
+  const auto found = handles_.find(handle);
+  if (found != handles_.end() && found->second.saved_line) {
+    RestoreLine(handle, *found->second.saved_line);
+  }
+  handles_.erase(handle);
+  // The descriptor is released even when close reports an error; after
+  // EINTR it must not be closed again.
+  if (::close(handle) == 0 || errno == EINTR) return 0;
+  return RunErrorFor(errno, device ? HostOperation::kDeviceTransfer : HostOperation::kFileTransfer);
+}
+
+}  // namespace conio::host

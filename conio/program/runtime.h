@@ -1,0 +1,20 @@
+#pragma once
+// Everything the program talks to while it runs: the console and the channel
+// table, over one host.
+
+#include "conio/console/console_session.h"
+#include "conio/data/channels.h"
+#include "conio/host/host.h"
+
+namespace conio {
+
+struct Runtime {
+  explicit Runtime(host::Host& machine)
+      : host(machine), console(machine.console), channels(machine.files) {}
+
+  host::Host& host;
+  ConsoleSession console;
+  Channels channels;
+};
+
+}  // namespace conio

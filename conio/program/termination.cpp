@@ -1,0 +1,94 @@
+#include "conio/program/termination.h"
+
+#include <optional>
+#include <string>
+
+#include "conio/number/extended.h"
+#include "conio/console/key_reader.h"
+
+namespace conio {
+namespace {
+
+constexpr std::string_view HIT_ANY_KEY = "Hit any key to return to system";
+constexpr std::string_view BREAK_TEXT = "*Break*";
+// The pause before the key wait, in which keys typed too early are dropped.
+constexpr int END_PAUSE_MS = 200;
+
+// An entry NO87 (upper case only), whatever its value, asks for the
+// arithmetic in software; the results are the same either way. It is chosen
+// here, before any arithmetic.
+std::optional<std::string> SelectArithmeticByNo87(Runtime& runtime) {
+  auto value = runtime.host.environment.Value("NO87");
+  SelectArithmetic(value ? Arithmetic::kSoftware : Arithmetic::kHardware);
+  return value;
+}
+
+// The value of NO87, without leading blanks, is written before any other
+// output.
+void ShowNo87(Runtime& runtime, const std::optional<std::string>& value) {
+  if (!value) return;
+  const std::size_t start = value->find_first_not_of(' ');
+  if (start == std::string::npos) return;
+  runtime.console.out.PutText(std::string_view(*value).substr(start));
+  runtime.console.out.LineEnd();
+}
+
+void WriteReport(Runtime& runtime, const RunError& error) {
+  runtime.console.out.LineEnd();
+  runtime.console.out.PutText(ReportText(error));
+  runtime.console.out.LineEnd();
+}
+
+// One key, not echoed, after the keys typed before the prompt are dropped.
+// A paste ends the wait with its first key; the rest stays for the shell.
+void AwaitKey(host::Console& console) {
+  console.Flush();
+  console.Pause(END_PAUSE_MS);
+  console.DiscardWaitingInput();
+  KeyDecoder decoder;
+  ReadKey(console, decoder);
+}
+
+int FinishProgram(Runtime& runtime, EndReason reason) {
+  runtime.channels.CloseAll();
+  const bool both_console = runtime.console.flags.input_is_console && runtime.console.flags.output_is_console;
+  if (reason != EndReason::kNormal && both_console) {
+    runtime.console.out.LineEnd();
+    runtime.console.out.PutText(HIT_ANY_KEY);
+    AwaitKey(runtime.console.keys);
+    runtime.console.out.LineEnd();
+  }
+  runtime.console.out.Flush();
+  return 0;
+}
+
+// The normal end.
+int EndProgram(Runtime& runtime) {
+  return FinishProgram(runtime, EndReason::kNormal);
+}
+
+}  // namespace
+
+void BreakEnd(Runtime& runtime) {
+  if (runtime.console.flags.input_is_console) runtime.console.keys.DiscardWaitingInput();
+  runtime.console.out.PutText(BREAK_TEXT);
+  throw ProgramEnd{EndReason::kBreak};
+}
+
+int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
+  Runtime runtime(host);
+  EndReason reason = EndReason::kNormal;
+  try {
+    ShowNo87(runtime, SelectArithmeticByNo87(runtime));
+    body(runtime);
+    return EndProgram(runtime);
+  } catch (const ProgramEnd& end) {
+    reason = end.reason;
+  } catch (const RunError& error) {
+    WriteReport(runtime, error);
+    reason = EndReason::kRunError;
+  }
+  return FinishProgram(runtime, reason);
+}
+
+}  // namespace conio

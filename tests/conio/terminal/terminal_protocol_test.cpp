@@ -1,0 +1,203 @@
+// What the renderer sends a terminal for each drawing call, and how the
+// terminal's answer to the cursor query is read among typed keys.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "conio/terminal/cursor_report.h"
+#include "conio/terminal/terminal_renderer.h"
+#include "conio/terminal/typed_before_start.h"
+
+namespace {
+
+using conio::host::CursorReportScanner;
+using conio::host::CursorShape;
+using conio::host::Position;
+using conio::host::ScreenSize;
+using conio::host::TerminalRenderer;
+
+constexpr ScreenSize SCREEN{80, 25};
+const std::string COLOURS = "\x1b[0m";
+
+TerminalRenderer At(Position start, bool utf8 = false) {
+  TerminalRenderer renderer(SCREEN, utf8);
+  renderer.StartAt(start);
+  return renderer;
+}
+
+TEST(TerminalRenderer, ALineEndIsCrLfAndTheCursorFollowsTheModel) {
+  TerminalRenderer renderer = At({1, 1});
+  renderer.PutCells({1, 1}, "abc");
+  renderer.PlaceCursor({2, 1});
+  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "abc\r\n");
+  renderer.PutCells({2, 1}, "de");
+  renderer.PlaceCursor({2, 3});
+  EXPECT_EQ(renderer.TakeBytes(), "de");
+  EXPECT_EQ(renderer.TakeBytes(), "");
+}
+
+TEST(TerminalRenderer, MovesAreRelative) {
+  struct Case {
+    Position from, to;
+    std::string bytes;
+  } cases[] = {
+      {{10, 20}, {3, 5}, "\x1b[7A\x1b[5G"}, {{10, 20}, {12, 1}, "\x1b[2B\r"},
+      {{10, 20}, {10, 21}, "\x1b[21G"},     {{10, 1}, {14, 1}, "\x1b[4B"},
+      {{10, 20}, {11, 1}, "\r\n"},
+  };
+  for (const Case& c : cases) {
+    TerminalRenderer renderer = At(c.from);
+    renderer.PlaceCursor(c.to);
+    EXPECT_EQ(renderer.TakeBytes(), c.bytes);
+  }
+}
+
+// After the W-th cell the terminal holds its cursor on column W until the
+// next character: no move is needed to show the model's column W + 1, and
+// the next row is reached with CR LF.
+TEST(TerminalRenderer, AFullRowNeedsNoMove) {
+  TerminalRenderer renderer = At({5, 1});
+  renderer.PutCells({5, 1}, std::string(80, 'x'));
+  renderer.PlaceCursor({5, 81});
+  EXPECT_EQ(renderer.TakeBytes(), COLOURS + std::string(80, 'x'));
+  renderer.PutCells({5, 80}, "z");
+  renderer.PutCells({6, 1}, "n");
+  renderer.PlaceCursor({6, 2});
+  EXPECT_EQ(renderer.TakeBytes(), "\x1b[80Gz\r\nn");
+}
+
+// The whole screen scrolls with a line feed on the bottom row, so the top
+// row reaches the scrollback; a line inserted at row R - 1 then takes row R's
+// content, which the line feed lifted, back down.
+TEST(TerminalRenderer, Scrolling) {
+  struct Case {
+    const char* what;
+    Position start;
+    std::string bytes;  // the scroll, then "y" at the start of row R - 1
+  } cases[] = {
+      {"from row R - 1", {24, 9}, "\r\n\n\x1b[1A\x1b[Ly"},
+      {"from the bottom row, where the program started", {25, 9}, "\r\n\x1b[1A\x1b[Ly"},
+  };
+  for (const Case& c : cases) {
+    TerminalRenderer renderer = At(c.start);
+    renderer.ScrollTextWindow();
+    renderer.PutCells({24, 1}, "y");
+    renderer.PlaceCursor({24, 2});
+    EXPECT_EQ(renderer.TakeBytes(), COLOURS + c.bytes) << c.what;
+  }
+}
+
+// After a stop the shell has written on the screen: every row comes back as
+// the program drew it (blank where it drew nothing), scrolled as the window
+// scrolled, then the cursor at its place in its shape.
+TEST(TerminalRenderer, RedrawShowsEveryRowAsDrawn) {
+  TerminalRenderer renderer(ScreenSize{6, 4}, false);
+  renderer.StartAt({1, 1});
+  renderer.PutCells({1, 1}, "top");
+  renderer.PutCells({2, 1}, "full\x01!");
+  renderer.PutCells({3, 2}, "ab");
+  renderer.ScrollTextWindow();
+  renderer.PutCells({4, 1}, "key");
+  renderer.PlaceCursor({2, 4});
+  renderer.SetCursorShape(CursorShape::kBlock);
+  renderer.TakeBytes();
+  renderer.Redraw();
+  EXPECT_EQ(renderer.TakeBytes(),
+            COLOURS + "\x1b[1;1Hfull?!\x1b[2;1H ab\x1b[K\x1b[3;1H\x1b[K\x1b[4;1Hkey\x1b[K" +
+                "\x1b[?25h\x1b[1 q\x1b[2A");
+  renderer.SetCursorShape(CursorShape::kHidden);
+  renderer.TakeBytes();
+  renderer.Redraw();
+  const std::string hidden = renderer.TakeBytes();
+  EXPECT_NE(hidden.find("\x1b[?25l"), std::string::npos);
+  EXPECT_EQ(hidden.find("\x1b[?25h"), std::string::npos);
+}
+
+TEST(TerminalRenderer, EveryCodeIsOneCharacter) {
+  const std::string codes(
+      "\x01\xb0\x00"
+      "A\x7f\xff",
+      6);
+  TerminalRenderer utf8 = At({1, 1}, true);
+  utf8.PutCells({1, 1}, codes);
+  utf8.PlaceCursor({1, 7});
+  EXPECT_EQ(utf8.TakeBytes(), COLOURS + "\u263a\u2591 A\u2302\u00a0");
+  TerminalRenderer ascii = At({1, 1}, false);
+  ascii.PutCells({1, 1}, codes);
+  ascii.PlaceCursor({1, 7});
+  EXPECT_EQ(ascii.TakeBytes(), COLOURS + "???A??");
+}
+
+TEST(TerminalRenderer, CursorShapesAndTheirRestore) {
+  TerminalRenderer renderer = At({1, 1});
+  EXPECT_EQ(renderer.RestoreBytes(), "");
+  struct Step {
+    CursorShape shape;
+    std::string bytes;
+  } steps[] = {
+      {CursorShape::kUnderline, "\x1b[3 q"},      {CursorShape::kUnderline, ""},
+      {CursorShape::kHidden, "\x1b[?25l"},        {CursorShape::kHidden, ""},
+      {CursorShape::kBlock, "\x1b[?25h\x1b[1 q"}, {CursorShape::kUnderline, "\x1b[3 q"},
+  };
+  for (const Step& step : steps) {
+    renderer.SetCursorShape(step.shape);
+    EXPECT_EQ(renderer.TakeBytes(), step.bytes);
+  }
+  EXPECT_EQ(renderer.RestoreBytes(), "\x1b[?25h\x1b[0 q");
+}
+
+// The function-key line is blanked when the terminal is handed back; what
+// others left on row R is not the program's to blank.
+TEST(TerminalRenderer, TheRestoreBlanksTheKeyLineOnlyWhileShown) {
+  TerminalRenderer renderer = At({1, 1});
+  renderer.PutCells({25, 1}, "1       2");
+  EXPECT_EQ(renderer.RestoreBytes(),
+            "\x1b"
+            "7\x1b[25;1H\x1b[2K\x1b"
+            "8");
+  renderer.PutCells({25, 1}, std::string(80, ' '));
+  EXPECT_EQ(renderer.RestoreBytes(), "");
+}
+
+// Before the start the line discipline turned Enter into a line feed; such a
+// line feed is Enter again, and a line feed the user typed as Ctrl-J stays one
+// when the discipline did not map.
+TEST(TypedBeforeStart, ALineFeedTheDisciplineMadeIsEnter) {
+  EXPECT_EQ(conio::host::KeysTypedBeforeStart("n\n1\n", true), "n\r1\r");
+  EXPECT_EQ(conio::host::KeysTypedBeforeStart("n\n1\n", false), "n\n1\n");
+  EXPECT_EQ(conio::host::KeysTypedBeforeStart("\x1b[A\r", true), "\x1b[A\r");
+}
+
+TEST(CursorReport, TheAnswerAmongTypedKeys) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<Position> answer;
+    std::string typed;
+  } cases[] = {
+      {"the answer alone", "\x1b[12;40R", Position{12, 40}, ""},
+      {"keys before and after", "ab\x1b[3;7Rcd", Position{3, 7}, "abcd"},
+      {"an arrow key before", "\x1b[A\x1b[5;1R", Position{5, 1}, "\x1b[A"},
+      {"Esc before", "\x1b\x1b[2;2R", Position{2, 2}, "\x1b"},
+      {"a second answer is typed", "\x1b[1;2R\x1b[3;4R", Position{1, 2}, "\x1b[3;4R"},
+      {"no answer", "\x1b[5;", std::nullopt, "\x1b[5;"},
+      {"no row", "\x1b[;5R", std::nullopt, "\x1b[;5R"},
+      {"no column", "\x1b[5;R", std::nullopt, "\x1b[5;R"},
+  };
+  for (const Case& c : cases) {
+    CursorReportScanner scanner;
+    std::optional<Position> answer;
+    for (const char byte : c.bytes) {
+      if (const auto at = scanner.Feed(static_cast<unsigned char>(byte))) {
+        EXPECT_FALSE(answer.has_value()) << c.what;
+        answer = at;
+      }
+    }
+    EXPECT_EQ(answer, c.answer) << c.what;
+    EXPECT_EQ(scanner.TakeTyped(), c.typed) << c.what;
+  }
+}
+
+}  // namespace
