@@ -207,7 +207,7 @@ TEST_F(ChannelsTest, TheBytesOfADataFileAndWhatTheyReadAs) {
       {"a line end across two blocks", block_end + "1 2\r\n", {1, 2}},
       {"a field across two blocks", std::string(509, ' ') + "12 34\r\n", {12, 34}},
       {"a file of exactly one block", "1 2" + std::string(509, ' '), {1, 2}},
-      // Long fields are kept whole, also across a block's end.
+      // Long fields read whole, also across a block's end.
       {"a long field", "0." + std::string(60, '0') + "1E62 7\r\n", {10, 7}},
       {"a long field across two blocks",
        std::string(490, ' ') + "0." + std::string(60, '0') + "1E62 7\r\n",
@@ -286,6 +286,51 @@ TEST_F(ChannelsTest, AFieldScannedInPlaceReadsAsWhenCutWhole) {
     const Reading cut_whole = ReadPairsCutWhole(files_, path);
     ASSERT_EQ(in_place.values, cut_whole.values) << testing::PrintToString(bytes);
     ASSERT_EQ(in_place.error, cut_whole.error) << testing::PrintToString(bytes);
+  }
+}
+
+// The value of a field, or its error, when its whole text is converted.
+Reading WholeFieldValue(const std::string& field) {
+  Reading reading;
+  reading.error = ErrorOf([&] {
+    reading.values.push_back(static_cast<float>(
+        conio::ConvertNumberField(field, 0, conio::NumberKind::kSingle, AT).value));
+  });
+  return reading;
+}
+
+// Only the first few hundred bytes of a field are kept, yet a field of any
+// length reads as its whole text converts. The fields hold no byte that ends
+// or drops from a field, so each one's text is its bytes.
+TEST_F(ChannelsTest, ALongFieldReadsAsItsWholeTextConverts) {
+  std::vector<std::string> fields = {
+      std::string(254, '0') + "5",  // its last examined character
+      std::string(255, '0') + "5",  // one past them
+      // The blanks before the number are not counted, however many.
+      std::string(100000, '\t') + std::string(3000, '\n') + "5",
+      "1" + std::string(254, '\t') + "2",  // blanks inside it are
+      "&H" + std::string(253, '0') + "F",  // the "&" is not counted
+      std::string(600, '\n') + "&H" + std::string(254, '0') + "F",
+      "1.5" + std::string(251, '0') + "%",  // a suffix examined
+      "1.5" + std::string(252, '0') + "%",  // and one not
+      std::string(1 << 20, '1'),
+      std::string(5000, 'x') + "5",
+  };
+  const std::string pieces[] = {"0", "1", "9", ".", "E", "-", "&", "H", "%", "\t", "\n", "x"};
+  std::mt19937 random(20260514);
+  for (int field = 0; field < 300; ++field) {
+    std::string text;
+    for (int count = 1 + static_cast<int>(random() % 12); count > 0; --count)
+      text += std::string(random() % 4 == 0 ? 1 + random() % 400 : 1, pieces[random() % 12][0]);
+    fields.push_back(text);
+  }
+  for (const std::string& field : fields) {
+    Write("points.dat", field + " 7\r\n");
+    Reading expected = WholeFieldValue(field);
+    if (expected.error == NO_ERROR) expected.values.push_back(7);
+    const Reading reading = OpenAndRead(files_, "points.dat");
+    ASSERT_EQ(reading.values, expected.values) << testing::PrintToString(field.substr(0, 300));
+    ASSERT_EQ(reading.error, expected.error) << testing::PrintToString(field.substr(0, 300));
   }
 }
 
