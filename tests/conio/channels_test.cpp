@@ -17,29 +17,34 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "conio/channel_bytes.h"
 #include "conio/field_reader.h"
+#include "conio/host/posix_console.h"
 #include "conio/host/posix_files.h"
 #include "conio/host/posix_line_settings.h"
 #include "conio/number_parse.h"
 #include "conio/run_error.h"
 #include "conio/serial_options.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 using conio::Channels;
 using conio::host::Files;
 using conio::host::PosixFiles;
+using kavlorn_test::TestFiles;
 
 constexpr conio::CodeAddress AT{0x0100};
 constexpr int DATA_CHANNEL = 1;
@@ -88,43 +93,6 @@ Reading OpenAndRead(Files& files, const std::string& name) {
   if (error != NO_ERROR) return {{}, error};
   return ReadPairs(channels);
 }
-
-// Every host call passed on to the real files, the reads recorded; raw
-// transfer can be refused.
-class RecordingFiles final : public Files {
- public:
-  std::optional<std::vector<std::string>> CurrentDirectory() override {
-    return real_.CurrentDirectory();
-  }
-  conio::host::EntryKind Kind(const std::string& path) override { return real_.Kind(path); }
-  std::vector<std::string> DirectoryEntries(const std::string& path) override {
-    return real_.DirectoryEntries(path);
-  }
-  Opened OpenForReading(const std::string& path) override { return real_.OpenForReading(path); }
-  Opened OpenKeyboard() override { return real_.OpenKeyboard(); }
-  Opened OpenSerialPort(int port, const conio::host::SerialOptions& options) override {
-    return real_.OpenSerialPort(port, options);
-  }
-  bool IsCharacterDevice(int handle) override { return real_.IsCharacterDevice(handle); }
-  bool SwitchToRawTransfer(int handle) override {
-    return !refuse_raw && real_.SwitchToRawTransfer(handle);
-  }
-  Transfer Read(int handle, std::span<unsigned char> buffer) override {
-    read_sizes.push_back(buffer.size());
-    return real_.Read(handle, buffer);
-  }
-  int Close(int handle) override {
-    closed.push_back(handle);
-    return real_.Close(handle);
-  }
-
-  std::vector<std::size_t> read_sizes;
-  std::vector<int> closed;
-  bool refuse_raw = false;
-
- private:
-  PosixFiles real_;
-};
 
 // A fresh directory, the current directory while the test runs.
 class ChannelsTest : public ::testing::Test {
@@ -225,7 +193,8 @@ TEST_F(ChannelsTest, TheBytesOfADataFileAndWhatTheyReadAs) {
 // converted: how any field reads.
 Reading ReadPairsCutWhole(Files& files, const std::string& path) {
   const Files::Opened opened = files.OpenForReading(path);
-  conio::ChannelBytes bytes(files, opened.handle, conio::ChannelBytes::Medium::kDisk);
+  const conio::KeysTyped no_keys = [] {};
+  conio::ChannelBytes bytes(files, opened.handle, conio::ChannelBytes::Medium::kDisk, no_keys);
   Reading reading;
   reading.error = ErrorOf([&] {
     for (int i = 0; i < 1000; ++i) {
@@ -357,7 +326,7 @@ TEST_F(ChannelsTest, ADiskFileIsReadOneHostReadPerBlock) {
   for (int i = 0; i < 1000; ++i)
     bytes += "1 2\r\n";  // 5000 bytes: nine full blocks and 392 bytes
   Write("points.dat", bytes);
-  RecordingFiles files;
+  TestFiles files;
   Channels channels(files);
   channels.OpenForInput("points.dat", DATA_CHANNEL, AT);
   const Reading reading = ReadPairs(channels);
@@ -371,7 +340,7 @@ TEST_F(ChannelsTest, ADiskFileIsReadOneHostReadPerBlock) {
 
 TEST_F(ChannelsTest, NothingFromTheFirstCtrlZOnIsRead) {
   Write("points.dat", "1 2\r\n\x1a" + std::string(2000, '5'));
-  RecordingFiles files;
+  TestFiles files;
   Channels channels(files);
   channels.OpenForInput("points.dat", DATA_CHANNEL, AT);
   EXPECT_EQ(ReadPairs(channels).values, (std::vector<float>{1, 2}));
@@ -381,7 +350,7 @@ TEST_F(ChannelsTest, NothingFromTheFirstCtrlZOnIsRead) {
 
 TEST_F(ChannelsTest, TheEndOnceMetStaysWhenTheFileGrows) {
   Write("points.dat", "1 2\r\n");
-  RecordingFiles files;
+  TestFiles files;
   Channels channels(files);
   channels.OpenForInput("points.dat", DATA_CHANNEL, AT);
   EXPECT_EQ(ReadPairs(channels).values, (std::vector<float>{1, 2}));
@@ -396,7 +365,7 @@ TEST_F(ChannelsTest, TheEndOnceMetStaysWhenTheFileGrows) {
 
 TEST_F(ChannelsTest, TheEndOfFileTestTakesNoByte) {
   Write("points.dat", "7 8");
-  RecordingFiles files;
+  TestFiles files;
   Channels channels(files);
   channels.OpenForInput("points.dat", DATA_CHANNEL, AT);
   for (int i = 0; i < 3; ++i)
@@ -414,7 +383,7 @@ TEST_F(ChannelsTest, AFifoIsReadByteByByteWithCtrlZAnOrdinaryByte) {
     EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     ::close(fd);
   });
-  RecordingFiles files;
+  TestFiles files;
   const Reading reading = OpenAndRead(files, "points.fifo");
   writer.join();
   // The LF after the CR goes with it, so the end comes next.
@@ -425,7 +394,7 @@ TEST_F(ChannelsTest, AFifoIsReadByteByByteWithCtrlZAnOrdinaryByte) {
 
 TEST_F(ChannelsTest, ACharacterDeviceNameOpensAsADevice) {
   EXPECT_EQ(OpenAndRead(files_, "/dev/null").values, std::vector<float>{});
-  RecordingFiles files;
+  TestFiles files;
   files.refuse_raw = true;
   Channels channels(files);
   EXPECT_EQ(OpenError(channels, "/dev/null"), conio::ERR_DEVICE_IO_ERROR);
@@ -486,6 +455,87 @@ TEST_F(ChannelsTest, ATerminalNamedAsADataFileIsSwitchedToRawAndBack) {
   const termios after = pty.Settings();
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// One byte of a device, or what the host gave instead.
+Files::Transfer ReadOne(Files& files, int handle, unsigned char& byte) {
+  return files.Read(handle, std::span(&byte, 1));
+}
+
+// In a child whose standard input is the pseudo-terminal in raw mode, as
+// the program's is: the steps of a watched run, 0 when all hold, else the
+// number of the first that failed.
+int WatchedRun(const Pty& pty) {
+  const int terminal = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+  termios raw{};
+  if (terminal < 0 || ::dup2(terminal, 0) != 0 || ::tcgetattr(0, &raw) != 0) return 100;
+  ::cfmakeraw(&raw);
+  if (::tcsetattr(0, TCSANOW, &raw) != 0) return 101;
+  const auto type = [&pty](const std::string& keys) {
+    return ::write(pty.master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+  };
+  PosixFiles files;
+  files.WatchTerminalKeys();
+  conio::host::PosixConsole console;
+  unsigned char byte = 0;
+  // A FIFO that no one writes opens at once, and its read gives way to
+  // each key; a Ctrl-C among them is told, and every key is kept in order.
+  const int fifo = files.OpenForReading("quiet.fifo").handle;
+  if (fifo < 0 || !type("ab") || !ReadOne(files, fifo, byte).keys_typed) return 1;
+  if (console.BreakKeyTyped()) return 2;
+  if (!type("c\x03") || !ReadOne(files, fifo, byte).keys_typed || !console.BreakKeyTyped())
+    return 3;
+  for (const char key : std::string("abc\x03")) {
+    if (console.ReadInputByte() != static_cast<unsigned char>(key)) return 4;
+  }
+  // Once a writer comes, the FIFO's bytes and its end read as ever.
+  const int writer = ::open("quiet.fifo", O_WRONLY | O_NONBLOCK);
+  if (writer < 0 || ::write(writer, "5", 1) != 1 || ::close(writer) != 0) return 5;
+  if (ReadOne(files, fifo, byte).count != 1 || byte != '5') return 6;
+  if (ReadOne(files, fifo, byte).count != 0) return 7;
+  // A device that is never without data gives way to keys all the same.
+  const int zero = files.OpenForReading("/dev/zero").handle;
+  if (zero < 0 || !type("z") || !ReadOne(files, zero, byte).keys_typed) return 8;
+  if (console.BreakKeyTyped() || ReadOne(files, zero, byte).count != 1) return 9;
+  // The terminal itself, named as a data file: what is typed is its data.
+  const int itself = files.OpenForReading(pty.slave).handle;
+  if (itself < 0 || !type("7") || ReadOne(files, itself, byte).count != 1 || byte != '7') return 10;
+  // A terminal that hung up is watched no more: the wait for a FIFO's
+  // writer is a wait, not a spin on the hang-up.
+  const int later = files.OpenForReading("later.fifo").handle;
+  ::close(pty.master);
+  std::thread writer_later([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int fd = ::open("later.fifo", O_WRONLY);
+    if (fd >= 0 && ::write(fd, "9", 1) == 1) ::close(fd);
+  });
+  const auto got = ReadOne(files, later, byte);
+  writer_later.join();
+  if (got.count != 1 || byte != '9') return 11;
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const long cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+                      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+  if (cpu_ms > 150) return 12;
+  return 0;
+}
+
+TEST_F(ChannelsTest, ADeviceReadGivesWayToKeysOnTheTerminal) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  ASSERT_EQ(::mkfifo("quiet.fifo", 0600), 0);
+  ASSERT_EQ(::mkfifo("later.fifo", 0600), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(10);  // a wait that never ends fails the test rather than holding it
+    ::setsid();   // no controlling terminal: the console opens no display
+    ::_exit(WatchedRun(pty));
+  }
+  pty.CloseMaster();  // the child's is the last, which it closes to hang up
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
 }
 
 TEST_F(ChannelsTest, RefusedNames) {
