@@ -653,4 +653,6 @@ run case_function_key_line
 run case_paste_past_the_limit
 run case_break_after_typed_text
 run case_asked_again_then_break
+# shellcheck source=data_source_cases.sh
+source "$(dirname "${BASH_SOURCE[0]}")/data_source_cases.sh"
 echo "all terminal cases passed"
