@@ -47,7 +47,7 @@ case_fifo_that_gets_a_writer() {
 }
 
 # A disk file in a watched run: between its open and its close, one read per 512-byte block and
-# nothing else but the fstat of the open.
+# no other call but the fstat of the open.
 case_disk_file_reads_alone() {
   if ! command -v strace >/dev/null 2>&1; then
     echo "skip the disk file's reads: strace is not installed"
@@ -60,8 +60,12 @@ case_disk_file_reads_alone() {
     pair=$((pair + 1))
   done
   blocks=$((($(wc -c <"$WORK/many.dat") + 511) / 512))
-  printf '#!/bin/sh\nexec strace -qq -o "%s" "%s"\n' "$WORK/many.trace" "$KAVLORN" \
-    >"$WORK/traced_kavlorn"
+  # Memory calls are left out (a sanitizer's allocator makes them at will), and so is the leak
+  # check, which cannot run under strace.
+  cat >"$WORK/traced_kavlorn" <<EOF
+#!/bin/sh
+exec env ASAN_OPTIONS=detect_leaks=0 strace -qq -e 'trace=!%memory' -o "$WORK/many.trace" "$KAVLORN"
+EOF
   chmod +x "$WORK/traced_kavlorn"
   local real=$KAVLORN
   KAVLORN=$WORK/traced_kavlorn
