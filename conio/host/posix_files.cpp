@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,13 +53,16 @@ bool WaitForByte(int fd) {
   }
 }
 
-// The terminal of standard input itself, named as a data file or opened as
-// the keyboard: what is typed there is its data, not keys to watch for.
+// The terminal of standard input itself, named as a data file (by its own
+// name or as /dev/tty, the session's terminal) or opened as the keyboard:
+// what is typed there is its data, not keys to watch for.
 bool IsInputTerminal(int fd) {
   struct stat data {};
   struct stat input {};
-  return ::fstat(fd, &data) == 0 && ::fstat(STDIN, &input) == 0 && S_ISCHR(data.st_mode) &&
-         S_ISCHR(input.st_mode) && data.st_rdev == input.st_rdev;
+  const bool same_device = ::fstat(fd, &data) == 0 && ::fstat(STDIN, &input) == 0 &&
+                           S_ISCHR(data.st_mode) && data.st_rdev == input.st_rdev;
+  const pid_t session = ::tcgetsid(fd);
+  return same_device || (session >= 0 && session == ::tcgetsid(STDIN));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -462,11 +463,12 @@ Files::Transfer ReadOne(Files& files, int handle, unsigned char& byte) {
   return files.Read(handle, std::span(&byte, 1));
 }
 
-// In a child whose standard input is the pseudo-terminal in raw mode, as
-// the program's is: the steps of a watched run, 0 when all hold, else the
-// number of the first that failed.
+// In a child of a session of its own whose standard input is the
+// pseudo-terminal in raw mode, as the program's is, and the session's
+// terminal: the steps of a watched run, 0 when all hold, else the number of
+// the first that failed.
 int WatchedRun(const Pty& pty) {
-  const int terminal = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+  const int terminal = ::open(pty.slave.c_str(), O_RDWR);
   termios raw{};
   if (terminal < 0 || ::dup2(terminal, 0) != 0 || ::tcgetattr(0, &raw) != 0) return 100;
   ::cfmakeraw(&raw);
@@ -498,11 +500,16 @@ int WatchedRun(const Pty& pty) {
   if (zero < 0 || !type("z") || !ReadOne(files, zero, byte).keys_typed) return 8;
   if (console.BreakKeyTyped() || ReadOne(files, zero, byte).count != 1) return 9;
   // The terminal itself, named as a data file: what is typed is its data.
-  const int itself = files.OpenForReading(pty.slave).handle;
-  if (itself < 0 || !type("7") || ReadOne(files, itself, byte).count != 1 || byte != '7') return 10;
-  // A terminal that hung up is watched no more: the wait for a FIFO's
-  // writer is a wait, not a spin on the hang-up.
+  for (const std::string& name : {pty.slave, std::string("/dev/tty")}) {
+    const int itself = files.OpenForReading(name).handle;
+    if (itself < 0 || !type("7") || ReadOne(files, itself, byte).count != 1 || byte != '7')
+      return 10;
+    files.Close(itself);
+  }
+  // A terminal that hung up (its hang-up signal ignored, as under nohup) is
+  // watched no more: the wait for a FIFO's writer is a wait, not a spin.
   const int later = files.OpenForReading("later.fifo").handle;
+  ::signal(SIGHUP, SIG_IGN);
   ::close(pty.master);
   std::thread writer_later([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -528,7 +535,7 @@ TEST_F(ChannelsTest, ADeviceReadGivesWayToKeysOnTheTerminal) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::alarm(10);  // a wait that never ends fails the test rather than holding it
-    ::setsid();   // no controlling terminal: the console opens no display
+    ::setsid();
     ::_exit(WatchedRun(pty));
   }
   pty.CloseMaster();  // the child's is the last, which it closes to hang up
