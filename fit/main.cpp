@@ -12,6 +12,7 @@ int main() {
   conio::host::PosixConsole console;
   conio::host::PosixEnvironment environment;
   conio::host::PosixFiles files;
+  if (console.Flags().input_is_console) files.WatchTerminalKeys();
   const conio::host::RawTerminalGuard raw_terminal(console.Flags());
   console.TakeTypedBeforeStart(raw_terminal.Typed());
   conio::host::Host host{console, environment, files};

@@ -2,15 +2,22 @@
 
 namespace conio {
 
-ChannelBytes::ChannelBytes(host::Files& files, int handle, Medium medium)
+ChannelBytes::ChannelBytes(host::Files& files, int handle, Medium medium,
+                           const KeysTyped& keys_typed)
     : files_(files),
+      keys_typed_(keys_typed),
       handle_(handle),
       medium_(medium),
       buffer_(medium == Medium::kDisk ? DISK_BLOCK : 1) {}
 
-// One host read; false when it delivered nothing.
+// One host read; false when it delivered nothing. A device read that gave
+// way to keys typed on the terminal is made again once they are looked at.
 bool ChannelBytes::Refill(CodeAddress at) {
-  const auto transfer = files_.Read(handle_, buffer_);
+  auto transfer = files_.Read(handle_, buffer_);
+  while (transfer.keys_typed) {
+    keys_typed_();
+    transfer = files_.Read(handle_, buffer_);
+  }
   if (transfer.error != 0) RaiseRunError(transfer.error, at);
   count_ = transfer.count;
   position_ = 0;

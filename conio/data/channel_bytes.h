@@ -3,6 +3,7 @@
 // time, the Ctrl-Z end of a disk file, put-back, and the more-data flag.
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -14,13 +15,17 @@ namespace conio {
 inline constexpr int END_OF_DATA = -1;
 inline constexpr std::size_t DISK_BLOCK = 512;
 
+// Looks at the keys typed on the terminal while a device is read; it may
+// end the program (the break), else the read goes on.
+using KeysTyped = std::function<void()>;
+
 class ChannelBytes {
  public:
   enum class Medium {
     kDisk,    // read in 512-byte blocks; the first Ctrl-Z ends the data
     kDevice,  // read one byte per request; Ctrl-Z is an ordinary byte
   };
-  ChannelBytes(host::Files& files, int handle, Medium medium);
+  ChannelBytes(host::Files& files, int handle, Medium medium, const KeysTyped& keys_typed);
 
   // The next byte, or END_OF_DATA. Once the end has been met it is met
   // again without asking the host, even if the file grows. The common case,
@@ -54,6 +59,7 @@ class ChannelBytes {
   bool Refill(CodeAddress at);
 
   host::Files& files_;
+  const KeysTyped& keys_typed_;
   int handle_;
   Medium medium_;
   std::vector<unsigned char> buffer_;  // 512 bytes for a disk, 1 for a device

@@ -21,11 +21,11 @@ enum class Channels::Kind {
 };
 
 struct Channels::Channel {
-  Channel(host::Files& files, int handle, Kind kind)
+  Channel(host::Files& files, int handle, Kind kind, const KeysTyped& keys_typed)
       : kind(kind),
         bytes(files, handle,
-              kind == Kind::kDiskFile ? ChannelBytes::Medium::kDisk
-                                      : ChannelBytes::Medium::kDevice) {}
+              kind == Kind::kDiskFile ? ChannelBytes::Medium::kDisk : ChannelBytes::Medium::kDevice,
+              keys_typed) {}
 
   // Only a named device leaves the LF after a CR that ends a field.
   AfterCr after_cr() const {
@@ -86,7 +86,7 @@ void Channels::OpenForInput(std::string_view name, int channel, CodeAddress at) 
 Channels::ChannelPtr Channels::Reserve(host::Files::Opened opened, Kind kind, CodeAddress at) {
   if (opened.handle < 0) RaiseRunError(opened.error, at);
   try {
-    return std::make_unique<Channel>(files_, opened.handle, kind);
+    return std::make_unique<Channel>(files_, opened.handle, kind, keys_typed_);
   } catch (const std::bad_alloc&) {
     files_.Close(opened.handle);
     RaiseRunError(ERR_OUT_OF_MEMORY, at);

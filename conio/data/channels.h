@@ -6,7 +6,9 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 
+#include "conio/data/channel_bytes.h"
 #include "conio/host/host.h"
 #include "conio/base/run_error.h"
 
@@ -40,6 +42,9 @@ class Channels {
   // Every open channel, at the end of the program: a refused close is
   // passed over, since nothing can be reported any more.
   void CloseAll();
+  // What a read does with keys typed on the terminal while a device is
+  // read; at first it leaves them alone.
+  void OnKeysTyped(KeysTyped keys_typed) { keys_typed_ = std::move(keys_typed); }
 
   struct Channel;
 
@@ -53,6 +58,7 @@ class Channels {
   int CloseChannel(int channel);
 
   host::Files& files_;
+  KeysTyped keys_typed_ = [] {};
   std::array<ChannelPtr, MAX_CHANNEL + 1> table_;
 };
 

@@ -1,5 +1,6 @@
 #include "conio/data/field_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -43,8 +44,9 @@ constexpr std::array<bool, 256> FIELD_RULE_BYTES = [] {
 bool TakeOrdinaryRun(ChannelBytes& bytes, FieldText& text) {
   const std::span<const unsigned char> waiting = bytes.Waiting();
   std::size_t length = 0;
-  for (; length < waiting.size() && !FIELD_RULE_BYTES[waiting[length]]; ++length)
-    text.Add(waiting[length]);
+  while (length < waiting.size() && !FIELD_RULE_BYTES[waiting[length]])
+    ++length;
+  text.Add(waiting.first(length));
   bytes.Skip(length);
   return length != 0;
 }
@@ -70,7 +72,8 @@ bool CollectField(ChannelBytes& bytes, int byte, AfterCr after_cr, FieldText& te
       continue;
     }
     // An LF does not end a numeric field: it is part of the text.
-    text.Add(static_cast<unsigned char>(byte));
+    const auto kept = static_cast<unsigned char>(byte);
+    text.Add({&kept, 1});
     after_line_feed = byte == LF;
     if (TakeOrdinaryRun(bytes, text)) after_line_feed = false;
   }
@@ -90,9 +93,10 @@ bool CollectField(ChannelBytes& bytes, int byte, AfterCr after_cr, FieldText& te
 
 }  // namespace
 
-void FieldText::AddToLong(unsigned char byte) {
-  if (length_ == SHORT_LENGTH) long_.assign(short_.data(), SHORT_LENGTH);
-  long_.push_back(static_cast<char>(byte));
+std::span<const unsigned char> FieldText::WithoutLeadingBlanks(
+    std::span<const unsigned char> bytes) {
+  const auto number = std::find_if_not(bytes.begin(), bytes.end(), IsFieldBlank);
+  return bytes.subspan(static_cast<std::size_t>(number - bytes.begin()));
 }
 
 // Out of line: the in-place scan beside it in the read statement is the

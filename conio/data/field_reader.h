@@ -1,9 +1,10 @@
 #pragma once
 // Cutting the bytes of a channel into the fields of numeric targets.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <string>
+#include <span>
 #include <string_view>
 
 #include "conio/data/channel_bytes.h"
@@ -18,35 +19,35 @@ enum class AfterCr {
   kLeaveLineFeed,  // a named device: the next byte is left alone
 };
 
-// The text of one field, kept in place while it is short.
+// What the conversion can see of one field's text, in a few hundred bytes
+// whatever the field's length: the blanks before the number are passed
+// over, and of the rest no more is kept than an "&" and the characters the
+// conversion examines after it. The bytes past those would read as the end
+// of the text, which is where the kept text ends.
 class FieldText {
  public:
-  void Add(unsigned char byte) {
-    if (length_ < SHORT_LENGTH) [[likely]] {
-      short_[length_] = static_cast<char>(byte);
-    } else {
-      AddToLong(byte);
-    }
-    ++length_;
+  // The field's next bytes, in order.
+  void Add(std::span<const unsigned char> bytes) {
+    if (length_ == 0) bytes = WithoutLeadingBlanks(bytes);
+    const std::size_t count = std::min(bytes.size(), KEPT_MAX - length_);
+    std::copy_n(bytes.data(), count, text_.data() + length_);
+    length_ += count;
   }
-  std::string_view view() const {
-    return length_ <= SHORT_LENGTH ? std::string_view(short_.data(), length_) : long_;
-  }
+  std::string_view view() const { return {text_.data(), length_}; }
 
  private:
-  static constexpr std::size_t SHORT_LENGTH = 48;
-  void AddToLong(unsigned char byte);
+  static constexpr std::size_t KEPT_MAX = 1 + EXAMINED_MAX;
+  static std::span<const unsigned char> WithoutLeadingBlanks(std::span<const unsigned char> bytes);
 
-  std::array<char, SHORT_LENGTH> short_;
+  std::array<char, KEPT_MAX> text_;
   std::size_t length_ = 0;
-  std::string long_;  // the whole text once it is longer than the short array
 };
 
 // The text of the next field for a numeric target, with the separators
 // after it taken. Raises "Input past end of file" when the data ends before
 // any byte of a field; nothing is taken from beyond the field's line end.
-// A field has no length limit of its own: a number longer than 255
-// characters is collected whole, and the conversion decides what counts.
+// A field has no length limit of its own: it is taken to its end, however
+// long, and converts as its whole text would.
 FieldText TakeNumberField(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at);
 
 // The usual field, a plain decimal number that the buffer holds whole with

@@ -51,6 +51,10 @@ class Console {
   virtual bool InputWaiting(int timeout_ms) = 0;
   // Drops every byte of standard input already typed and not yet read.
   virtual void DiscardWaitingInput() = 0;
+  // The keys the terminal has sent, taken without waiting and kept, in
+  // order, for the next reads of input; true when a Ctrl-C is among them.
+  // Asked while a data source that may never answer is read.
+  virtual bool BreakKeyTyped() = 0;
 
   // Bytes to standard output: at once to a terminal, else they may wait
   // until the next read of input, a wait, a Flush or the end. A failed or
@@ -116,6 +120,9 @@ class Files {
   struct Transfer {
     std::size_t count = 0;
     int error = 0;  // the run-time error when the read failed
+    // Nothing was read: a device read gave way to keys typed on the
+    // terminal, to be looked at before the device is read again.
+    bool keys_typed = false;
   };
 
   // The working directory's names from the root down (empty for the root),

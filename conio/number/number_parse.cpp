@@ -15,12 +15,6 @@
 namespace conio {
 namespace {
 
-// At most this many characters from the start of the number (after the
-// blanks before it and after an "&") are examined. What stands beyond them is
-// treated as if the text ended there, in a long data-file field as anywhere:
-// it is neither digits, nor a suffix, nor the terminator.
-constexpr std::size_t EXAMINED_MAX = 255;
-
 // Digits of the decimal mantissa from the first non-zero one on; digits past
 // the eighteenth are read and ignored (cut off, not used for rounding).
 constexpr int MAX_SIGNIFICANT_DIGITS = 18;
@@ -49,10 +43,6 @@ constexpr std::array<std::uint64_t, MAX_SIGNIFICANT_DIGITS> FILL_TO_EIGHTEEN_DIG
   return powers;
 }();
 
-// The blanks before a field and before its terminator.
-bool IsFieldBlank(int c) {
-  return c == ' ' || c == '\t' || c == '\n';
-}
 // A decimal number ignores these wherever they stand.
 bool IsNumberBlank(int c) {
   return IsFieldBlank(c) || c == '\r';

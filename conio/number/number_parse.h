@@ -16,6 +16,18 @@ enum class NumberKind { kSingle, kInt16, kInt32, kDouble };
 // The terminator when the text ends first.
 inline constexpr int END_OF_TEXT = -1;
 
+// At most this many characters from the start of the number (after the
+// blanks before it and after an "&") are examined. What stands beyond them is
+// treated as if the text ended there: it is neither digits, nor a suffix, nor
+// the terminator.
+inline constexpr std::size_t EXAMINED_MAX = 255;
+
+// The blanks before a number, passed over however many there are, and before
+// its terminator.
+constexpr bool IsFieldBlank(int c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+
 struct NumberField {
   double value = 0;              // the target's value; every kind is exact in a double
   int terminator = END_OF_TEXT;  // the byte after the number and its blanks

@@ -148,6 +148,20 @@ void PosixConsole::DiscardWaitingInput() {
   if (flags_.input_is_console) ::tcflush(STDIN, TCIFLUSH);
 }
 
+bool PosixConsole::BreakKeyTyped() {
+  constexpr char CTRL_C = 3;
+  std::string typed;
+  while (WaitReadable(STDIN, 0)) {
+    char bytes[64];
+    const ssize_t got = ::read(STDIN, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    typed.append(bytes, static_cast<std::size_t>(got));
+  }
+  typed_ahead_ += typed;
+  return typed.find(CTRL_C) != std::string::npos;
+}
+
 // To a terminal the drawing goes first and the bytes at once; to a file or
 // a pipe they gather until the next read of input, wait or end.
 void PosixConsole::WriteOutput(std::string_view bytes) {

@@ -24,6 +24,7 @@ class PosixConsole final : public Console {
   std::optional<unsigned char> ReadInputByte() override;
   bool InputWaiting(int timeout_ms) override;
   void DiscardWaitingInput() override;
+  bool BreakKeyTyped() override;
   void WriteOutput(std::string_view bytes) override;
   void Flush() override;
   void Pause(int milliseconds) override;
@@ -49,7 +50,8 @@ class PosixConsole final : public Console {
   // Bytes for a standard output that is not the terminal, not yet written.
   std::string stream_pending_;
   // Keys that came in while the terminal's answer to the cursor query was
-  // awaited; they are read before anything else.
+  // awaited, or while a data source was read; they are read before anything
+  // else.
   std::string typed_ahead_;
 };
 

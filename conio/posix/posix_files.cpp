@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +53,18 @@ bool WaitForByte(int fd) {
   }
 }
 
+// The terminal of standard input itself, named as a data file (by its own
+// name or as /dev/tty, the session's terminal) or opened as the keyboard:
+// what is typed there is its data, not keys to watch for.
+bool IsInputTerminal(int fd) {
+  struct stat data {};
+  struct stat input {};
+  const bool same_device = ::fstat(fd, &data) == 0 && ::fstat(STDIN, &input) == 0 &&
+                           S_ISCHR(data.st_mode) && data.st_rdev == input.st_rdev;
+  const pid_t session = ::tcgetsid(fd);
+  return same_device || (session >= 0 && session == ::tcgetsid(STDIN));
+}
+
 }  // namespace
 
 PosixFiles::PosixFiles(SerialPorts serial_ports) : serial_ports_(std::move(serial_ports)) {}
@@ -83,12 +96,16 @@ std::vector<std::string> PosixFiles::DirectoryEntries(const std::string& path) {
 }
 
 Files::Opened PosixFiles::Keep(int fd, bool device, std::optional<termios> saved_line) {
-  handles_[fd] = Handle{device, saved_line};
+  const bool watched = device && watch_terminal_ && !IsInputTerminal(fd);
+  handles_[fd] = Handle{device, watched, saved_line};
   return {fd, 0};
 }
 
 Files::Opened PosixFiles::OpenForReading(const std::string& path) {
-  const int fd = OpenReadOnly(path, 0);
+  // A FIFO without a writer would hold a blocking open, where no key is
+  // seen; opened without blocking it is waited for in its reads instead.
+  // The flag changes nothing for a disk file.
+  const int fd = OpenReadOnly(path, watch_terminal_ ? O_NONBLOCK : 0);
   if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenFile)};
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -141,13 +158,38 @@ bool PosixFiles::SwitchToRawTransfer(int handle) {
   return true;
 }
 
-Files::Transfer PosixFiles::Read(int handle, std::span<unsigned char> buffer) {
-  const bool device = IsDevice(handle);
+// Waits until the device has a byte or its end, or the terminal has keys:
+// true for keys. They go first, so that a device that never stops sending
+// (/dev/zero) cannot hide a Ctrl-C. A terminal that hung up is watched no
+// more.
+bool PosixFiles::KeysBeforeData(int fd) {
   for (;;) {
+    pollfd ready[] = {{fd, POLLIN, 0}, {terminal_gone_ ? -1 : STDIN, POLLIN, 0}};
+    if (::poll(ready, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;  // the read tells what is wrong
+    }
+    if (ready[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      terminal_gone_ = true;
+    } else if (ready[1].revents & POLLIN) {
+      return true;
+    }
+    if (ready[0].revents != 0) return false;
+  }
+}
+
+// One read per block; only a watched device waits for data or keys first.
+Files::Transfer PosixFiles::Read(int handle, std::span<unsigned char> buffer) {
+  const auto found = handles_.find(handle);
+  const bool device = found != handles_.end() && found->second.device;
+  const bool watched = found != handles_.end() && found->second.watched;
+  for (;;) {
+    if (watched && KeysBeforeData(handle)) return {0, 0, true};
     const ssize_t got = ::read(handle, buffer.data(), buffer.size());
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
     if (errno == EINTR) continue;
-    if (errno == EAGAIN && device && WaitForByte(handle)) continue;
+    // A watched device waits in KeysBeforeData.
+    if (errno == EAGAIN && device && (watched || WaitForByte(handle))) continue;
     return {0, RunErrorFor(errno,
                            device ? HostOperation::kDeviceTransfer : HostOperation::kFileTransfer)};
   }

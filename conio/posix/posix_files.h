@@ -15,6 +15,11 @@ class PosixFiles final : public Files {
   // The paths of the host's first and second serial ports.
   using SerialPorts = std::array<std::string, 2>;
   explicit PosixFiles(SerialPorts serial_ports = {"/dev/ttyS0", "/dev/ttyS1"});
+  // For a standard input that is the terminal: from now on a device read
+  // gives way to the keys typed there (Transfer::keys_typed), and no open
+  // or read of a device waits without seeing them. A FIFO that has no
+  // writer is opened at once and waited for in its reads.
+  void WatchTerminalKeys() { watch_terminal_ = true; }
 
   std::optional<std::vector<std::string>> CurrentDirectory() override;
   EntryKind Kind(const std::string& path) override;
@@ -30,13 +35,17 @@ class PosixFiles final : public Files {
  private:
   struct Handle {
     bool device = false;
+    bool watched = false;               // its reads give way to keys on the terminal
     std::optional<termios> saved_line;  // put back when the handle is closed
   };
   Opened Keep(int fd, bool device, std::optional<termios> saved_line = std::nullopt);
   bool IsDevice(int handle) const;
+  bool KeysBeforeData(int fd);
 
   SerialPorts serial_ports_;
   std::map<int, Handle> handles_;
+  bool watch_terminal_ = false;
+  bool terminal_gone_ = false;  // the terminal hung up: no more keys to watch for
 };
 
 }  // namespace conio::host

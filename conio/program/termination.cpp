@@ -77,6 +77,11 @@ void BreakEnd(Runtime& runtime) {
 
 int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
   Runtime runtime(host);
+  // A data source that never answers can still be stopped: Ctrl-C typed
+  // while it is read ends the program as it does at a prompt.
+  runtime.channels.OnKeysTyped([&runtime] {
+    if (runtime.host.console.BreakKeyTyped()) BreakEnd(runtime);
+  });
   EndReason reason = EndReason::kNormal;
   try {
     ShowNo87(runtime, SelectArithmeticByNo87(runtime));

@@ -298,6 +298,39 @@ TEST(Termination, BreakAfterTypedTextOnTheScreen) {
                                                  "Hit any key to return to system", ""}));
 }
 
+// Keys typed on the terminal while a device is read: a Ctrl-C among them
+// ends the program through the break at once, the keys dropped as at a
+// prompt; other keys leave the read alone and wait, in order, for what
+// reads input next (here the end wait, which drops them).
+TEST(Termination, KeysTypedWhileADeviceIsRead) {
+  struct Case {
+    std::string device, keys;
+    int keys_at_read;  // the device reads made before the keys come
+    std::vector<std::string> rows;
+    int reads;
+  } cases[] = {
+      {"/dev/null", "ab\x03", 0, {"*Break*", "Hit any key to return to system", ""}, 0},
+      {"/dev/null",
+       "xy",
+       0,
+       {"Number of points read =  0", "", "Overflow in module KAVLORN  at address 1E6B:03C3", "",
+        "Hit any key to return to system", ""},
+       1},
+  };
+  for (const Case& c : cases) {
+    TestHost host("\r" + c.device + "\r" + c.keys, ConsoleFlags{true, true});
+    host.console.keys_after_pause = "k";
+    host.files.keys_before_device_read = {c.keys_at_read};
+    std::vector<std::string> rows = {"Read data from a file (Y/n)?", ASK_NAME + c.device};
+    rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+    EXPECT_EQ(RunWith(host).status, 0) << c.device;
+    EXPECT_EQ(ShownRows(host, 5 + rows.size()), BannerRowsThen(rows)) << c.device;
+    EXPECT_EQ(host.files.device_reads, c.reads) << c.device;
+    EXPECT_EQ(host.files.closed.size(), 1u) << c.device;
+    EXPECT_EQ(host.console.discarded, c.keys) << c.device;
+  }
+}
+
 TEST(Termination, WithARedirectedStreamNoKeyIsAwaited) {
   for (const ConsoleFlags flags : {ConsoleFlags{true, false}, ConsoleFlags{false, true}}) {
     TestHost host("\x03", flags);

@@ -45,6 +45,10 @@ void TestConsole::DiscardWaitingInput() {
   if (pauses > 0) std::swap(input_, keys_after_pause);
 }
 
+bool TestConsole::BreakKeyTyped() {
+  return input_.find('\x03', next_) != std::string::npos;
+}
+
 void TestConsole::PutCells(Position at, std::string_view codes) {
   const bool inside = at.row >= 1 && at.row <= screen.size.rows && at.column >= 1 &&
                       at.column - 1 + static_cast<long>(codes.size()) <= screen.size.columns;

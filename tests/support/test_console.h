@@ -1,7 +1,7 @@
 #pragma once
 // A host for tests: scripted standard input, captured standard output, a
 // screen grid that the display draws on, a chosen environment, and the real
-// file system.
+// file system seen through TestFiles.
 
 #include <map>
 #include <set>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "conio/host/host.h"
-#include "conio/posix/posix_files.h"
+#include "tests/support/test_files.h"
 
 namespace kavlorn_test {
 
@@ -48,6 +48,8 @@ class TestConsole final : public conio::host::Console {
   std::optional<unsigned char> ReadInputByte() override;
   bool InputWaiting(int timeout_ms) override;
   void DiscardWaitingInput() override;
+  // Every scripted byte not yet read counts as typed and stays for the reads.
+  bool BreakKeyTyped() override;
   void WriteOutput(std::string_view bytes) override {
     output += bytes;
     ++output_writes;
@@ -100,7 +102,7 @@ struct TestHost {
 
   TestConsole console;
   TestEnvironment environment;
-  conio::host::PosixFiles files;
+  TestFiles files;
 };
 
 }  // namespace kavlorn_test

@@ -898,4 +898,6 @@ run case_sequences_that_name_no_key
 run case_bracketed_paste
 run case_typed_before_the_start
 run case_end_wait_takes_one_key
+# shellcheck source=data_source_cases.sh
+source "$(dirname "${BASH_SOURCE[0]}")/data_source_cases.sh"
 echo "all terminal cases passed"

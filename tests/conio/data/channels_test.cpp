@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -17,29 +18,34 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "conio/data/channel_bytes.h"
 #include "conio/data/field_reader.h"
+#include "conio/posix/posix_console.h"
 #include "conio/posix/posix_files.h"
 #include "conio/posix/posix_line_settings.h"
 #include "conio/number/number_parse.h"
 #include "conio/base/run_error.h"
 #include "conio/data/serial_options.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 using conio::Channels;
 using conio::host::Files;
 using conio::host::PosixFiles;
+using kavlorn_test::TestFiles;
 
 constexpr conio::CodeAddress AT{0x0100};
 constexpr int DATA_CHANNEL = 1;
@@ -88,43 +94,6 @@ Reading OpenAndRead(Files& files, const std::string& name) {
   if (error != NO_ERROR) return {{}, error};
   return ReadPairs(channels);
 }
-
-// Every host call passed on to the real files, the reads recorded; raw
-// transfer can be refused.
-class RecordingFiles final : public Files {
- public:
-  std::optional<std::vector<std::string>> CurrentDirectory() override {
-    return real_.CurrentDirectory();
-  }
-  conio::host::EntryKind Kind(const std::string& path) override { return real_.Kind(path); }
-  std::vector<std::string> DirectoryEntries(const std::string& path) override {
-    return real_.DirectoryEntries(path);
-  }
-  Opened OpenForReading(const std::string& path) override { return real_.OpenForReading(path); }
-  Opened OpenKeyboard() override { return real_.OpenKeyboard(); }
-  Opened OpenSerialPort(int port, const conio::host::SerialOptions& options) override {
-    return real_.OpenSerialPort(port, options);
-  }
-  bool IsCharacterDevice(int handle) override { return real_.IsCharacterDevice(handle); }
-  bool SwitchToRawTransfer(int handle) override {
-    return !refuse_raw && real_.SwitchToRawTransfer(handle);
-  }
-  Transfer Read(int handle, std::span<unsigned char> buffer) override {
-    read_sizes.push_back(buffer.size());
-    return real_.Read(handle, buffer);
-  }
-  int Close(int handle) override {
-    closed.push_back(handle);
-    return real_.Close(handle);
-  }
-
-  std::vector<std::size_t> read_sizes;
-  std::vector<int> closed;
-  bool refuse_raw = false;
-
- private:
-  PosixFiles real_;
-};
 
 // A fresh directory, the current directory while the test runs.
 class ChannelsTest : public ::testing::Test {
@@ -207,7 +176,7 @@ TEST_F(ChannelsTest, TheBytesOfADataFileAndWhatTheyReadAs) {
       {"a line end across two blocks", block_end + "1 2\r\n", {1, 2}},
       {"a field across two blocks", std::string(509, ' ') + "12 34\r\n", {12, 34}},
       {"a file of exactly one block", "1 2" + std::string(509, ' '), {1, 2}},
-      // Long fields are kept whole, also across a block's end.
+      // Long fields read whole, also across a block's end.
       {"a long field", "0." + std::string(60, '0') + "1E62 7\r\n", {10, 7}},
       {"a long field across two blocks",
        std::string(490, ' ') + "0." + std::string(60, '0') + "1E62 7\r\n",
@@ -225,7 +194,8 @@ TEST_F(ChannelsTest, TheBytesOfADataFileAndWhatTheyReadAs) {
 // converted: how any field reads.
 Reading ReadPairsCutWhole(Files& files, const std::string& path) {
   const Files::Opened opened = files.OpenForReading(path);
-  conio::ChannelBytes bytes(files, opened.handle, conio::ChannelBytes::Medium::kDisk);
+  const conio::KeysTyped no_keys = [] {};
+  conio::ChannelBytes bytes(files, opened.handle, conio::ChannelBytes::Medium::kDisk, no_keys);
   Reading reading;
   reading.error = ErrorOf([&] {
     for (int i = 0; i < 1000; ++i) {
@@ -289,6 +259,51 @@ TEST_F(ChannelsTest, AFieldScannedInPlaceReadsAsWhenCutWhole) {
   }
 }
 
+// The value of a field, or its error, when its whole text is converted.
+Reading WholeFieldValue(const std::string& field) {
+  Reading reading;
+  reading.error = ErrorOf([&] {
+    reading.values.push_back(static_cast<float>(
+        conio::ConvertNumberField(field, 0, conio::NumberKind::kSingle, AT).value));
+  });
+  return reading;
+}
+
+// Only the first few hundred bytes of a field are kept, yet a field of any
+// length reads as its whole text converts. The fields hold no byte that ends
+// or drops from a field, so each one's text is its bytes.
+TEST_F(ChannelsTest, ALongFieldReadsAsItsWholeTextConverts) {
+  std::vector<std::string> fields = {
+      std::string(254, '0') + "5",  // its last examined character
+      std::string(255, '0') + "5",  // one past them
+      // The blanks before the number are not counted, however many.
+      std::string(100000, '\t') + std::string(3000, '\n') + "5",
+      "1" + std::string(254, '\t') + "2",  // blanks inside it are
+      "&H" + std::string(253, '0') + "F",  // the "&" is not counted
+      std::string(600, '\n') + "&H" + std::string(254, '0') + "F",
+      "1.5" + std::string(251, '0') + "%",  // a suffix examined
+      "1.5" + std::string(252, '0') + "%",  // and one not
+      std::string(1 << 20, '1'),
+      std::string(5000, 'x') + "5",
+  };
+  const std::string pieces[] = {"0", "1", "9", ".", "E", "-", "&", "H", "%", "\t", "\n", "x"};
+  std::mt19937 random(20260514);
+  for (int field = 0; field < 300; ++field) {
+    std::string text;
+    for (int count = 1 + static_cast<int>(random() % 12); count > 0; --count)
+      text += std::string(random() % 4 == 0 ? 1 + random() % 400 : 1, pieces[random() % 12][0]);
+    fields.push_back(text);
+  }
+  for (const std::string& field : fields) {
+    Write("points.dat", field + " 7\r\n");
+    Reading expected = WholeFieldValue(field);
+    if (expected.error == NO_ERROR) expected.values.push_back(7);
+    const Reading reading = OpenAndRead(files_, "points.dat");
+    ASSERT_EQ(reading.values, expected.values) << testing::PrintToString(field.substr(0, 300));
+    ASSERT_EQ(reading.error, expected.error) << testing::PrintToString(field.substr(0, 300));
+  }
+}
+
 TEST_F(ChannelsTest, ErrorsOfTheConversionEndTheReading) {
   Write("points.dat", "1e39 2\r\n");
   EXPECT_EQ(OpenAndRead(files_, "points.dat").error, conio::ERR_OVERFLOW);
@@ -312,7 +327,7 @@ TEST_F(ChannelsTest, ADiskFileIsReadOneHostReadPerBlock) {
   for (int i = 0; i < 1000; ++i)
     bytes += "1 2\r\n";  // 5000 bytes: nine full blocks and 392 bytes
   Write("points.dat", bytes);
-  RecordingFiles files;
+  TestFiles files;
   Channels channels(files);
   channels.OpenForInput("points.dat", DATA_CHANNEL, AT);
   const Reading reading = ReadPairs(channels);
@@ -326,7 +341,7 @@ TEST_F(ChannelsTest, ADiskFileIsReadOneHostReadPerBlock) {
 
 TEST_F(ChannelsTest, NothingFromTheFirstCtrlZOnIsRead) {
   Write("points.dat", "1 2\r\n\x1a" + std::string(2000, '5'));
-  RecordingFiles files;
+  TestFiles files;
   Channels channels(files);
   channels.OpenForInput("points.dat", DATA_CHANNEL, AT);
   EXPECT_EQ(ReadPairs(channels).values, (std::vector<float>{1, 2}));
@@ -336,7 +351,7 @@ TEST_F(ChannelsTest, NothingFromTheFirstCtrlZOnIsRead) {
 
 TEST_F(ChannelsTest, TheEndOnceMetStaysWhenTheFileGrows) {
   Write("points.dat", "1 2\r\n");
-  RecordingFiles files;
+  TestFiles files;
   Channels channels(files);
   channels.OpenForInput("points.dat", DATA_CHANNEL, AT);
   EXPECT_EQ(ReadPairs(channels).values, (std::vector<float>{1, 2}));
@@ -351,7 +366,7 @@ TEST_F(ChannelsTest, TheEndOnceMetStaysWhenTheFileGrows) {
 
 TEST_F(ChannelsTest, TheEndOfFileTestTakesNoByte) {
   Write("points.dat", "7 8");
-  RecordingFiles files;
+  TestFiles files;
   Channels channels(files);
   channels.OpenForInput("points.dat", DATA_CHANNEL, AT);
   for (int i = 0; i < 3; ++i)
@@ -369,7 +384,7 @@ TEST_F(ChannelsTest, AFifoIsReadByteByByteWithCtrlZAnOrdinaryByte) {
     EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     ::close(fd);
   });
-  RecordingFiles files;
+  TestFiles files;
   const Reading reading = OpenAndRead(files, "points.fifo");
   writer.join();
   // The LF after the CR goes with it, so the end comes next.
@@ -380,7 +395,7 @@ TEST_F(ChannelsTest, AFifoIsReadByteByByteWithCtrlZAnOrdinaryByte) {
 
 TEST_F(ChannelsTest, ACharacterDeviceNameOpensAsADevice) {
   EXPECT_EQ(OpenAndRead(files_, "/dev/null").values, std::vector<float>{});
-  RecordingFiles files;
+  TestFiles files;
   files.refuse_raw = true;
   Channels channels(files);
   EXPECT_EQ(OpenError(channels, "/dev/null"), conio::ERR_DEVICE_IO_ERROR);
@@ -441,6 +456,93 @@ TEST_F(ChannelsTest, ATerminalNamedAsADataFileIsSwitchedToRawAndBack) {
   const termios after = pty.Settings();
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// One byte of a device, or what the host gave instead.
+Files::Transfer ReadOne(Files& files, int handle, unsigned char& byte) {
+  return files.Read(handle, std::span(&byte, 1));
+}
+
+// In a child of a session of its own whose standard input is the
+// pseudo-terminal in raw mode, as the program's is, and the session's
+// terminal: the steps of a watched run, 0 when all hold, else the number of
+// the first that failed.
+int WatchedRun(const Pty& pty) {
+  const int terminal = ::open(pty.slave.c_str(), O_RDWR);
+  termios raw{};
+  if (terminal < 0 || ::dup2(terminal, 0) != 0 || ::tcgetattr(0, &raw) != 0) return 100;
+  ::cfmakeraw(&raw);
+  if (::tcsetattr(0, TCSANOW, &raw) != 0) return 101;
+  const auto type = [&pty](const std::string& keys) {
+    return ::write(pty.master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+  };
+  PosixFiles files;
+  files.WatchTerminalKeys();
+  conio::host::PosixConsole console;
+  unsigned char byte = 0;
+  // A FIFO that no one writes opens at once, and its read gives way to
+  // each key; a Ctrl-C among them is told, and every key is kept in order.
+  const int fifo = files.OpenForReading("quiet.fifo").handle;
+  if (fifo < 0 || !type("ab") || !ReadOne(files, fifo, byte).keys_typed) return 1;
+  if (console.BreakKeyTyped()) return 2;
+  if (!type("c\x03") || !ReadOne(files, fifo, byte).keys_typed || !console.BreakKeyTyped())
+    return 3;
+  for (const char key : std::string("abc\x03")) {
+    if (console.ReadInputByte() != static_cast<unsigned char>(key)) return 4;
+  }
+  // Once a writer comes, the FIFO's bytes and its end read as ever.
+  const int writer = ::open("quiet.fifo", O_WRONLY | O_NONBLOCK);
+  if (writer < 0 || ::write(writer, "5", 1) != 1 || ::close(writer) != 0) return 5;
+  if (ReadOne(files, fifo, byte).count != 1 || byte != '5') return 6;
+  if (ReadOne(files, fifo, byte).count != 0) return 7;
+  // A device that is never without data gives way to keys all the same.
+  const int zero = files.OpenForReading("/dev/zero").handle;
+  if (zero < 0 || !type("z") || !ReadOne(files, zero, byte).keys_typed) return 8;
+  if (console.BreakKeyTyped() || ReadOne(files, zero, byte).count != 1) return 9;
+  // The terminal itself, named as a data file: what is typed is its data.
+  for (const std::string& name : {pty.slave, std::string("/dev/tty")}) {
+    const int itself = files.OpenForReading(name).handle;
+    if (itself < 0 || !type("7") || ReadOne(files, itself, byte).count != 1 || byte != '7')
+      return 10;
+    files.Close(itself);
+  }
+  // A terminal that hung up (its hang-up signal ignored, as under nohup) is
+  // watched no more: the wait for a FIFO's writer is a wait, not a spin.
+  const int later = files.OpenForReading("later.fifo").handle;
+  ::signal(SIGHUP, SIG_IGN);
+  ::close(pty.master);
+  std::thread writer_later([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int fd = ::open("later.fifo", O_WRONLY);
+    if (fd >= 0 && ::write(fd, "9", 1) == 1) ::close(fd);
+  });
+  const auto got = ReadOne(files, later, byte);
+  writer_later.join();
+  if (got.count != 1 || byte != '9') return 11;
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const long cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+                      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+  if (cpu_ms > 150) return 12;
+  return 0;
+}
+
+TEST_F(ChannelsTest, ADeviceReadGivesWayToKeysOnTheTerminal) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  ASSERT_EQ(::mkfifo("quiet.fifo", 0600), 0);
+  ASSERT_EQ(::mkfifo("later.fifo", 0600), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(10);  // a wait that never ends fails the test rather than holding it
+    ::setsid();
+    ::_exit(WatchedRun(pty));
+  }
+  pty.CloseMaster();  // the child's is the last, which it closes to hang up
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
 }
 
 TEST_F(ChannelsTest, RefusedNames) {
