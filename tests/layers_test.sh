@@ -11,11 +11,11 @@ cd "${1:?usage: layers_test.sh SOURCE_DIR}" || exit 1
 declare -A allowed=(
   [conio/base]="base"
   [conio/number]="base number"
-  [conio/host]="host"
+  [conio/host]="base host"
   [conio/data]="base number host data"
   [conio/console]="base number host console"
   [conio/program]="base number host data console program"
-  [conio/terminal]="host terminal"
+  [conio/terminal]="base host terminal"
   [conio/posix]="base host terminal posix"
   [fit]="base number host data console program"
 )

@@ -7,56 +7,56 @@ namespace conio {
 namespace {
 
 struct Message {
-  int number;
+  RunErrorNumber number;
   std::string_view text;
 };
 
 // Every numbered text, in number order; numbers missing here have none.
 constexpr Message MESSAGES[] = {
-    {2, "Syntax error"},
-    {3, "RETURN without GOSUB"},
-    {4, "Out of DATA"},
-    {5, "Illegal function call"},
-    {6, "Overflow"},
-    {7, "Out of memory"},
-    {9, "Subscript out of range"},
-    {10, "Duplicate definition"},
-    {11, "Division by zero"},
-    {13, "Type mismatch"},
-    {14, "Out of string space"},
-    {16, "String formula too complex"},
-    {19, "No RESUME"},
-    {20, "RESUME without error"},
-    {24, "Device timeout"},
-    {25, "Device fault"},
-    {27, "Out of paper"},
-    {39, "CASE ELSE expected"},
-    {40, "Variable required"},
-    {50, "FIELD overflow"},
-    {51, "Internal error"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {54, "Bad file mode"},
-    {55, "File already open"},
-    {56, "FIELD statement active"},
-    {57, "Device I/O error"},
-    {58, "File already exists"},
-    {59, "Bad record length"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {63, "Bad record number"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {69, "Communication-buffer overflow"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {73, "Advanced feature unavailable"},
-    {74, "Rename across disks"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
-    {255, "Unprintable error"},
+    {RunErrorNumber{2}, "Syntax error"},
+    {RunErrorNumber{3}, "RETURN without GOSUB"},
+    {RunErrorNumber{4}, "Out of DATA"},
+    {RunErrorNumber{5}, "Illegal function call"},
+    {RunErrorNumber{6}, "Overflow"},
+    {RunErrorNumber{7}, "Out of memory"},
+    {RunErrorNumber{9}, "Subscript out of range"},
+    {RunErrorNumber{10}, "Duplicate definition"},
+    {RunErrorNumber{11}, "Division by zero"},
+    {RunErrorNumber{13}, "Type mismatch"},
+    {RunErrorNumber{14}, "Out of string space"},
+    {RunErrorNumber{16}, "String formula too complex"},
+    {RunErrorNumber{19}, "No RESUME"},
+    {RunErrorNumber{20}, "RESUME without error"},
+    {RunErrorNumber{24}, "Device timeout"},
+    {RunErrorNumber{25}, "Device fault"},
+    {RunErrorNumber{27}, "Out of paper"},
+    {RunErrorNumber{39}, "CASE ELSE expected"},
+    {RunErrorNumber{40}, "Variable required"},
+    {RunErrorNumber{50}, "FIELD overflow"},
+    {RunErrorNumber{51}, "Internal error"},
+    {RunErrorNumber{52}, "Bad file name or number"},
+    {RunErrorNumber{53}, "File not found"},
+    {RunErrorNumber{54}, "Bad file mode"},
+    {RunErrorNumber{55}, "File already open"},
+    {RunErrorNumber{56}, "FIELD statement active"},
+    {RunErrorNumber{57}, "Device I/O error"},
+    {RunErrorNumber{58}, "File already exists"},
+    {RunErrorNumber{59}, "Bad record length"},
+    {RunErrorNumber{61}, "Disk full"},
+    {RunErrorNumber{62}, "Input past end of file"},
+    {RunErrorNumber{63}, "Bad record number"},
+    {RunErrorNumber{64}, "Bad file name"},
+    {RunErrorNumber{67}, "Too many files"},
+    {RunErrorNumber{68}, "Device unavailable"},
+    {RunErrorNumber{69}, "Communication-buffer overflow"},
+    {RunErrorNumber{70}, "Permission denied"},
+    {RunErrorNumber{71}, "Disk not ready"},
+    {RunErrorNumber{72}, "Disk-media error"},
+    {RunErrorNumber{73}, "Advanced feature unavailable"},
+    {RunErrorNumber{74}, "Rename across disks"},
+    {RunErrorNumber{75}, "Path/File access error"},
+    {RunErrorNumber{76}, "Path not found"},
+    {RunErrorNumber{255}, "Unprintable error"},
 };
 
 constexpr std::string_view UNPRINTABLE = "Unprintable error";
@@ -69,14 +69,14 @@ void AppendHex4(std::string& out, std::uint16_t value) {
 
 }  // namespace
 
-std::optional<std::string_view> MessageText(int number) {
+std::optional<std::string_view> MessageText(RunErrorNumber number) {
   const auto* found = std::find_if(std::begin(MESSAGES), std::end(MESSAGES),
                                    [number](const Message& m) { return m.number == number; });
   if (found == std::end(MESSAGES)) return std::nullopt;
   return found->text;
 }
 
-void RaiseRunError(int number, CodeAddress at) {
+void RaiseRunError(RunErrorNumber number, CodeAddress at) {
   throw RunError{number, at};
 }
 

@@ -79,7 +79,7 @@ std::optional<std::string> LineReader::Finished(EditOutcome outcome) const {
 
 void LineReader::InputEnded() {
   edit_.DropGroup();
-  RaiseRunError(ERR_INPUT_PAST_END, at_);
+  RaiseRunError(RunErrorNumber::kInputPastEnd, at_);
 }
 
 // The cursor shows only while the editor waits for the user; while keys are

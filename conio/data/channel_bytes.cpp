@@ -18,7 +18,7 @@ bool ChannelBytes::Refill(CodeAddress at) {
     keys_typed_();
     transfer = files_.Read(handle_, buffer_);
   }
-  if (transfer.error != 0) RaiseRunError(transfer.error, at);
+  if (transfer.error) RaiseRunError(*transfer.error, at);
   count_ = transfer.count;
   position_ = 0;
   return count_ > 0;

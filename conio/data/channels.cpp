@@ -8,8 +8,8 @@
 #include "conio/data/field_reader.h"
 #include "conio/data/file_lookup.h"
 #include "conio/data/file_name.h"
-#include "conio/number/number_parse.h"
 #include "conio/data/serial_options.h"
+#include "conio/number/number_parse.h"
 
 namespace conio {
 
@@ -62,7 +62,7 @@ Channels::~Channels() {
 
 Channels::Channel& Channels::OpenChannel(int channel, CodeAddress at) {
   if (!IsChannelNumber(channel) || !table_[channel]) {
-    RaiseRunError(ERR_BAD_FILE_NAME_OR_NUMBER, at);
+    RaiseRunError(RunErrorNumber::kBadFileNameOrNumber, at);
   }
   return *table_[channel];
 }
@@ -70,26 +70,27 @@ Channels::Channel& Channels::OpenChannel(int channel, CodeAddress at) {
 // The checks in their order: the name, then the channel number, then the
 // device's own outcome or the host's open.
 void Channels::OpenForInput(std::string_view name, int channel, CodeAddress at) {
-  if (name.empty() || !IsChannelNumber(channel)) RaiseRunError(ERR_BAD_FILE_NAME_OR_NUMBER, at);
+  if (name.empty() || !IsChannelNumber(channel))
+    RaiseRunError(RunErrorNumber::kBadFileNameOrNumber, at);
   const Device* device = SelectDevice(name);
   Completion completion;
   if (device == nullptr) {
     completion = CompleteFileName(name, files_.CurrentDirectory());
-    if (completion.error != 0) RaiseRunError(completion.error, at);
+    if (completion.error) RaiseRunError(*completion.error, at);
   }
-  if (table_[channel]) RaiseRunError(ERR_FILE_ALREADY_OPEN, at);
+  if (table_[channel]) RaiseRunError(RunErrorNumber::kFileAlreadyOpen, at);
   table_[channel] =
       device != nullptr ? OpenDevice(*device, name, at) : OpenDiskName(completion.name, at);
 }
 
 // The channel and its buffer for a handle the host has opened.
 Channels::ChannelPtr Channels::Reserve(host::Files::Opened opened, Kind kind, CodeAddress at) {
-  if (opened.handle < 0) RaiseRunError(opened.error, at);
+  if (opened.handle < 0) RaiseRunError(*opened.error, at);
   try {
     return std::make_unique<Channel>(files_, opened.handle, kind, keys_typed_);
   } catch (const std::bad_alloc&) {
     files_.Close(opened.handle);
-    RaiseRunError(ERR_OUT_OF_MEMORY, at);
+    RaiseRunError(RunErrorNumber::kOutOfMemory, at);
   }
 }
 
@@ -100,26 +101,26 @@ Channels::ChannelPtr Channels::OpenDevice(const Device& device, std::string_view
       return Reserve(files_.OpenKeyboard(), Kind::kKeyboard, at);
     case DeviceOpen::kSerialPort: {
       const auto options = ParseSerialOptions(name.substr(DEVICE_NAME_LENGTH));
-      if (!options) RaiseRunError(ERR_BAD_FILE_NAME, at);
+      if (!options) RaiseRunError(RunErrorNumber::kBadFileName, at);
       return Reserve(files_.OpenSerialPort(device.port, *options), Kind::kSerialPort, at);
     }
     case DeviceOpen::kBadFileMode:
-      RaiseRunError(ERR_BAD_FILE_MODE, at);
+      RaiseRunError(RunErrorNumber::kBadFileMode, at);
     case DeviceOpen::kUnavailable:
       break;
   }
-  RaiseRunError(ERR_DEVICE_UNAVAILABLE, at);
+  RaiseRunError(RunErrorNumber::kDeviceUnavailable, at);
 }
 
 Channels::ChannelPtr Channels::OpenDiskName(const CompletedName& name, CodeAddress at) {
   const HostPath found = FindOnHost(files_, name);
-  if (found.error != 0) RaiseRunError(found.error, at);
+  if (found.error) RaiseRunError(*found.error, at);
   const auto opened = files_.OpenForReading(found.path);
   if (opened.handle >= 0 && files_.IsCharacterDevice(opened.handle)) {
     ChannelPtr channel = Reserve(opened, Kind::kCharacterDevice, at);
     if (!files_.SwitchToRawTransfer(opened.handle)) {
       files_.Close(opened.handle);
-      RaiseRunError(ERR_DEVICE_IO_ERROR, at);
+      RaiseRunError(RunErrorNumber::kDeviceIoError, at);
     }
     return channel;
   }
@@ -129,7 +130,7 @@ Channels::ChannelPtr Channels::OpenDiskName(const CompletedName& name, CodeAddre
 int Channels::EndOfFileTest(int channel, CodeAddress at) {
   Channel& open = OpenChannel(channel, at);
   // The keyboard has no end to test; this first test ends the program.
-  if (open.kind == Kind::kKeyboard) RaiseRunError(ERR_ILLEGAL_FUNCTION_CALL, at);
+  if (open.kind == Kind::kKeyboard) RaiseRunError(RunErrorNumber::kIllegalFunctionCall, at);
   if (open.bytes.Take(at) == END_OF_DATA) return -1;
   open.bytes.PutBack();
   return 0;
@@ -149,16 +150,16 @@ void Channels::ReadStatement::Number(float& target, CodeAddress at) {
 }
 
 // The number is free again even when the host refuses the close.
-int Channels::CloseChannel(int channel) {
-  if (!IsChannelNumber(channel) || !table_[channel]) return 0;
-  const int error = files_.Close(table_[channel]->bytes.handle());
+std::optional<RunErrorNumber> Channels::CloseChannel(int channel) {
+  if (!IsChannelNumber(channel) || !table_[channel]) return std::nullopt;
+  const std::optional<RunErrorNumber> error = files_.Close(table_[channel]->bytes.handle());
   table_[channel].reset();
   return error;
 }
 
 void Channels::Close(std::span<const int> channels, CodeAddress at) {
   for (const int channel : channels.empty() ? std::span(EVERY_CHANNEL) : channels) {
-    if (const int error = CloseChannel(channel)) RaiseRunError(error, at);
+    if (const auto error = CloseChannel(channel)) RaiseRunError(*error, at);
   }
 }
 

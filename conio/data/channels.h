@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
+#include "conio/base/run_error.h"
 #include "conio/data/channel_bytes.h"
 #include "conio/host/host.h"
-#include "conio/base/run_error.h"
 
 namespace conio {
 
@@ -55,7 +55,7 @@ class Channels {
   ChannelPtr OpenDevice(const Device& device, std::string_view name, CodeAddress at);
   ChannelPtr OpenDiskName(const CompletedName& name, CodeAddress at);
   ChannelPtr Reserve(host::Files::Opened opened, Kind kind, CodeAddress at);
-  int CloseChannel(int channel);
+  std::optional<RunErrorNumber> CloseChannel(int channel);
 
   host::Files& files_;
   KeysTyped keys_typed_ = [] {};

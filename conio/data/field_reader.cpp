@@ -105,7 +105,7 @@ std::span<const unsigned char> FieldText::WithoutLeadingBlanks(
   // Among the blanks before a field a NUL is an ordinary byte: it begins
   // the field (and is then dropped), so "1 <NUL> 2" has an empty field.
   const int first = SkipBlanks(bytes, at);
-  if (first == END_OF_DATA) RaiseRunError(ERR_INPUT_PAST_END, at);
+  if (first == END_OF_DATA) RaiseRunError(RunErrorNumber::kInputPastEnd, at);
   FieldText field;
   if (CollectField(bytes, first, after_cr, field, at)) TakeSeparators(bytes, after_cr, at);
   return field;

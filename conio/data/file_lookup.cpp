@@ -36,7 +36,7 @@ std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& ent
 }
 
 HostPath FindOnHost(host::Files& files, const CompletedName& name) {
-  if (name.drive != HOST_DRIVE) return {"", ERR_PATH_NOT_FOUND};
+  if (name.drive != HOST_DRIVE) return {"", RunErrorNumber::kPathNotFound};
   std::string directory = "/";
   for (std::size_t i = 0; i < name.path.size(); ++i) {
     const NameComponent& component = name.path[i];
@@ -45,16 +45,17 @@ HostPath FindOnHost(host::Files& files, const CompletedName& name) {
     EntryKind kind = files.Kind(entry);
     if (kind == EntryKind::kMissing) {
       const auto match = MatchIgnoringCase(files.DirectoryEntries(directory), component.completed);
-      if (!match) return {"", last ? ERR_FILE_NOT_FOUND : ERR_PATH_NOT_FOUND};
+      if (!match) return {"", last ? RunErrorNumber::kFileNotFound : RunErrorNumber::kPathNotFound};
       entry = directory + *match;
       kind = files.Kind(entry);
     }
-    if (kind == EntryKind::kUnreachable) return {TypedRest(entry, name.path, i + 1)};
-    if (last) return {entry};
-    if (kind != EntryKind::kDirectory) return {"", ERR_PATH_NOT_FOUND};
+    if (kind == EntryKind::kUnreachable) return {TypedRest(entry, name.path, i + 1), std::nullopt};
+    if (last) return {entry, std::nullopt};
+    if (kind != EntryKind::kDirectory) return {"", RunErrorNumber::kPathNotFound};
     directory = entry + '/';
   }
-  return {"", ERR_FILE_NOT_FOUND};  // no component: the completion never gives such a name
+  return {"",
+          RunErrorNumber::kFileNotFound};  // no component: the completion never gives such a name
 }
 
 }  // namespace conio

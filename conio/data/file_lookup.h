@@ -14,7 +14,8 @@ namespace conio {
 
 struct HostPath {
   std::string path;
-  int error = 0;  // the run-time error when the name is not there
+  std::optional<RunErrorNumber> error =
+      std::nullopt;  // the run-time error when the name is not there
 };
 
 // A component is the entry of its typed name when there is one, else the

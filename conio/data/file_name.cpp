@@ -111,7 +111,7 @@ std::string Text(const CompletedName& name) {
   return text;
 }
 
-Completion Refused(int error) {
+Completion Refused(RunErrorNumber error) {
   return {error, {}};
 }
 
@@ -126,13 +126,14 @@ Completion CompleteFileName(std::string_view typed,
   CompletedName name;
   if (typed.size() >= 2 && typed[1] == ':') {
     name.drive = UpperLetter(typed[0]);
-    if (name.drive < 'A' || name.drive > 'Z') return Refused(ERR_BAD_FILE_NAME);
+    if (name.drive < 'A' || name.drive > 'Z') return Refused(RunErrorNumber::kBadFileName);
     typed.remove_prefix(2);
   }
   char separator = '\\';
   if (typed.empty() || !IsSeparator(typed.front())) {
     // A relative name; only the host drive has a current directory.
-    if (name.drive != HOST_DRIVE || !current_directory) return Refused(ERR_DEVICE_UNAVAILABLE);
+    if (name.drive != HOST_DRIVE || !current_directory)
+      return Refused(RunErrorNumber::kDeviceUnavailable);
     for (const std::string& directory : *current_directory)
       name.path.push_back({'\\', directory, directory});
   } else {
@@ -142,21 +143,23 @@ Completion CompleteFileName(std::string_view typed,
   bool wildcard = false;
   ComponentBuilder part(separator);
   for (const char c : typed) {
-    if (IsRejected(c)) return Refused(ERR_BAD_FILE_NAME);
+    if (IsRejected(c)) return Refused(RunErrorNumber::kBadFileName);
     wildcard = wildcard || IsWildcard(c);
     if (IsSeparator(c)) {
-      if (!EndComponent(part, name.path)) return Refused(ERR_BAD_FILE_NAME);
+      if (!EndComponent(part, name.path)) return Refused(RunErrorNumber::kBadFileName);
       part = ComponentBuilder(c);
     } else if (!part.Add(c)) {
-      return Refused(ERR_BAD_FILE_NAME);
+      return Refused(RunErrorNumber::kBadFileName);
     }
   }
-  if (part.shape() != ComponentBuilder::Shape::kOrdinary) return Refused(ERR_BAD_FILE_NAME);
+  if (part.shape() != ComponentBuilder::Shape::kOrdinary)
+    return Refused(RunErrorNumber::kBadFileName);
   name.path.push_back(part.Take());
   name.text = Text(name);
   // A name with a wildcard is completed, then refused.
-  if (wildcard || name.text.size() > COMPLETED_NAME_MAX) return Refused(ERR_BAD_FILE_NAME);
-  return {0, std::move(name)};
+  if (wildcard || name.text.size() > COMPLETED_NAME_MAX)
+    return Refused(RunErrorNumber::kBadFileName);
+  return {std::nullopt, std::move(name)};
 }
 
 }  // namespace conio

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conio/base/run_error.h"
+
 namespace conio {
 
 // The host's one drive; its root is the host's root.
@@ -27,7 +29,8 @@ struct CompletedName {
 };
 
 struct Completion {
-  int error = 0;  // the run-time error when the name is refused
+  std::optional<RunErrorNumber> error =
+      std::nullopt;  // the run-time error when the name is refused
   CompletedName name;
 };
 

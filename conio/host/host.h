@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conio/base/run_error.h"
+
 namespace conio::host {
 
 // Fixed at start-up: whether each standard stream is the user's terminal.
@@ -115,11 +117,11 @@ class Files {
   virtual ~Files() = default;
   struct Opened {
     int handle = -1;
-    int error = 0;  // the run-time error when handle < 0
+    std::optional<RunErrorNumber> error = std::nullopt;  // the run-time error when handle < 0
   };
   struct Transfer {
     std::size_t count = 0;
-    int error = 0;  // the run-time error when the read failed
+    std::optional<RunErrorNumber> error = std::nullopt;  // the run-time error when the read failed
     // Nothing was read: a device read gave way to keys typed on the
     // terminal, to be looked at before the device is read again.
     bool keys_typed = false;
@@ -145,8 +147,8 @@ class Files {
   virtual bool SwitchToRawTransfer(int handle) = 0;
 
   virtual Transfer Read(int handle, std::span<unsigned char> buffer) = 0;
-  // 0, or the run-time error; the handle is released either way.
-  virtual int Close(int handle) = 0;
+  // The run-time error of a refused close; the handle is released either way.
+  virtual std::optional<RunErrorNumber> Close(int handle) = 0;
 };
 
 struct Host {

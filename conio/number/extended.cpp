@@ -20,17 +20,17 @@ Arithmetic SelectedArithmetic() {
   return software ? Arithmetic::kSoftware : Arithmetic::kHardware;
 }
 
-int FaultError(Fault fault) {
+RunErrorNumber FaultError(Fault fault) {
   switch (fault) {
     case Fault::kInvalid:
     case Fault::kOverflow:
-      return ERR_OVERFLOW;
+      return RunErrorNumber::kOverflow;
     case Fault::kDivideByZero:
-      return ERR_DIVISION_BY_ZERO;
+      return RunErrorNumber::kDivisionByZero;
     case Fault::kNone:
       break;
   }
-  return ERR_ILLEGAL_FUNCTION_CALL;
+  return RunErrorNumber::kIllegalFunctionCall;
 }
 
 float StoreSingleFromDouble(double value, CodeAddress at) {

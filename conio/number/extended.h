@@ -35,7 +35,7 @@ enum class Fault : std::uint8_t {
 
 // The run-time error a fault raises: invalid and overflow are "Overflow",
 // a division of a nonzero value by zero is "Division by zero".
-int FaultError(Fault fault);
+RunErrorNumber FaultError(Fault fault);
 
 // Whether the host's long double is the 80-bit extended format, laid out as
 // its first ten bytes.
@@ -302,7 +302,7 @@ float StoreSingleFromDouble(double value, CodeAddress at);
 inline std::int16_t ToIndex(float value, CodeAddress at) {
   // -32768.5 rounds to -32768 (even); 32767.5 rounds to 32768. A NaN fails.
   if (!(value >= -32768.5f && value < 32767.5f)) [[unlikely]] {
-    RaiseRunError(ERR_OVERFLOW, at);
+    RaiseRunError(RunErrorNumber::kOverflow, at);
   }
   // Adding and taking away 1.5 * 2^52 leaves a double of this size rounded
   // to an integer, ties to even.

@@ -227,7 +227,7 @@ double DecimalValue(const DecimalText& d, CodeAddress at) {
   const double magnitude = InSelectedArithmetic([&]<typename E>(std::type_identity<E>) {
     const E scaled = ScaleByTenPower<E>(mantissa, exponent10);
     if (exponent10 > DECIMAL_EXPONENT_BELOW_OVERFLOW && DOUBLE_OVERFLOW_THRESHOLD<E> <= scaled) {
-      RaiseRunError(ERR_OVERFLOW, at);
+      RaiseRunError(RunErrorNumber::kOverflow, at);
     }
     return scaled.RoundedToDouble();
   });
@@ -270,7 +270,8 @@ void TakeSuffix(Cursor& in, int c, const Integers& integers, CodeAddress at) {
   const SuffixIntegers forms = integers();
   const std::optional<std::int64_t>& integer = c == '%' ? forms.short_form : forms.long_form;
   const std::int64_t limit = c == '%' ? std::int64_t{1} << 15 : std::int64_t{1} << 31;
-  if (!integer || *integer < -limit || *integer >= limit) RaiseRunError(ERR_TYPE_MISMATCH, at);
+  if (!integer || *integer < -limit || *integer >= limit)
+    RaiseRunError(RunErrorNumber::kTypeMismatch, at);
 }
 
 double ConvertDecimal(Cursor& in, CodeAddress at) {
@@ -339,7 +340,7 @@ std::int32_t RadixValue(const RadixText& r, bool long_suffix) {
 // minus one is a 32-bit integer.
 double ConvertRadix(Cursor& in, CodeAddress at) {
   const RadixText number = ScanRadix(in);
-  if (number.past_32_bits) RaiseRunError(ERR_OVERFLOW, at);
+  if (number.past_32_bits) RaiseRunError(RunErrorNumber::kOverflow, at);
   const std::int32_t value = RadixValue(number, in.Peek() == '&');
   const std::int64_t digits = number.digits;
   TakeSuffix(
@@ -361,7 +362,7 @@ double ToTarget(double value, NumberKind kind, CodeAddress at) {
     case NumberKind::kInt32: {
       const double nearest = std::nearbyint(value);
       const double limit = kind == NumberKind::kInt16 ? 32768.0 : 2147483648.0;
-      if (nearest < -limit || nearest >= limit) RaiseRunError(ERR_OVERFLOW, at);
+      if (nearest < -limit || nearest >= limit) RaiseRunError(RunErrorNumber::kOverflow, at);
       return nearest;
     }
     case NumberKind::kDouble:

@@ -56,34 +56,41 @@ constexpr ErrnoCause CAUSES[] = {
 };
 
 constexpr std::size_t OPERATION_COUNT = 4;
-using Row = std::array<int, OPERATION_COUNT>;
+using Row = std::array<RunErrorNumber, OPERATION_COUNT>;
 
 // Columns in the order of HostOperation. A port whose path is missing or
 // whose hardware does not answer (the host gives EIO for a UART that is not
 // there) is "Device unavailable".
 constexpr std::array<Row, CAUSE_COUNT> ERRORS = {{
-    /* kNotFound */ {ERR_FILE_NOT_FOUND, ERR_PATH_FILE_ACCESS_ERROR, ERR_DEVICE_UNAVAILABLE,
-                     ERR_DEVICE_IO_ERROR},
+    /* kNotFound */ {RunErrorNumber::kFileNotFound, RunErrorNumber::kPathFileAccessError,
+                     RunErrorNumber::kDeviceUnavailable, RunErrorNumber::kDeviceIoError},
     /* kPathNotFound */
-    {ERR_PATH_NOT_FOUND, ERR_PATH_FILE_ACCESS_ERROR, ERR_DEVICE_UNAVAILABLE, ERR_DEVICE_IO_ERROR},
+    {RunErrorNumber::kPathNotFound, RunErrorNumber::kPathFileAccessError,
+     RunErrorNumber::kDeviceUnavailable, RunErrorNumber::kDeviceIoError},
     /* kAccessDenied */
-    {ERR_PATH_FILE_ACCESS_ERROR, ERR_PATH_FILE_ACCESS_ERROR, ERR_PATH_FILE_ACCESS_ERROR,
-     ERR_DEVICE_IO_ERROR},
+    {RunErrorNumber::kPathFileAccessError, RunErrorNumber::kPathFileAccessError,
+     RunErrorNumber::kPathFileAccessError, RunErrorNumber::kDeviceIoError},
     /* kSharingViolation */
-    {ERR_PERMISSION_DENIED, ERR_PERMISSION_DENIED, ERR_PERMISSION_DENIED, ERR_PERMISSION_DENIED},
+    {RunErrorNumber::kPermissionDenied, RunErrorNumber::kPermissionDenied,
+     RunErrorNumber::kPermissionDenied, RunErrorNumber::kPermissionDenied},
     /* kWriteProtected */
-    {ERR_PERMISSION_DENIED, ERR_PERMISSION_DENIED, ERR_PERMISSION_DENIED, ERR_PERMISSION_DENIED},
+    {RunErrorNumber::kPermissionDenied, RunErrorNumber::kPermissionDenied,
+     RunErrorNumber::kPermissionDenied, RunErrorNumber::kPermissionDenied},
     /* kUnknownUnit */
-    {ERR_DEVICE_UNAVAILABLE, ERR_DEVICE_UNAVAILABLE, ERR_DEVICE_UNAVAILABLE,
-     ERR_DEVICE_UNAVAILABLE},
+    {RunErrorNumber::kDeviceUnavailable, RunErrorNumber::kDeviceUnavailable,
+     RunErrorNumber::kDeviceUnavailable, RunErrorNumber::kDeviceUnavailable},
     /* kNotReady */
-    {ERR_DISK_NOT_READY, ERR_DISK_NOT_READY, ERR_DEVICE_TIMEOUT, ERR_DEVICE_TIMEOUT},
+    {RunErrorNumber::kDiskNotReady, RunErrorNumber::kDiskNotReady, RunErrorNumber::kDeviceTimeout,
+     RunErrorNumber::kDeviceTimeout},
     /* kUnknownMedium */
-    {ERR_DISK_MEDIA_ERROR, ERR_DISK_MEDIA_ERROR, ERR_DEVICE_IO_ERROR, ERR_DEVICE_IO_ERROR},
+    {RunErrorNumber::kDiskMediaError, RunErrorNumber::kDiskMediaError,
+     RunErrorNumber::kDeviceIoError, RunErrorNumber::kDeviceIoError},
     /* kHardwareFailure */
-    {ERR_DEVICE_IO_ERROR, ERR_DEVICE_IO_ERROR, ERR_DEVICE_UNAVAILABLE, ERR_DEVICE_IO_ERROR},
+    {RunErrorNumber::kDeviceIoError, RunErrorNumber::kDeviceIoError,
+     RunErrorNumber::kDeviceUnavailable, RunErrorNumber::kDeviceIoError},
     /* kOtherCause */
-    {ERR_FILE_NOT_FOUND, ERR_PATH_FILE_ACCESS_ERROR, ERR_DEVICE_IO_ERROR, ERR_DEVICE_IO_ERROR},
+    {RunErrorNumber::kFileNotFound, RunErrorNumber::kPathFileAccessError,
+     RunErrorNumber::kDeviceIoError, RunErrorNumber::kDeviceIoError},
 }};
 
 Cause CauseOf(int errno_value) {
@@ -95,7 +102,7 @@ Cause CauseOf(int errno_value) {
 
 }  // namespace
 
-int RunErrorFor(int errno_value, HostOperation operation) {
+RunErrorNumber RunErrorFor(int errno_value, HostOperation operation) {
   return ERRORS[CauseOf(errno_value)][static_cast<std::size_t>(operation)];
 }
 

@@ -2,6 +2,8 @@
 // The one table from the host's errno values to the run-time errors that a
 // refused open, read or close raises.
 
+#include "conio/base/run_error.h"
+
 namespace conio::host {
 
 // What was refused; the same errno means another error on a disk file than
@@ -13,6 +15,6 @@ enum class HostOperation {
   kDeviceTransfer,  // reading or closing a character device
 };
 
-int RunErrorFor(int errno_value, HostOperation operation);
+RunErrorNumber RunErrorFor(int errno_value, HostOperation operation);
 
 }  // namespace conio::host

@@ -98,7 +98,7 @@ std::vector<std::string> PosixFiles::DirectoryEntries(const std::string& path) {
 Files::Opened PosixFiles::Keep(int fd, bool device, std::optional<termios> saved_line) {
   const bool watched = device && watch_terminal_ && !IsInputTerminal(fd);
   handles_[fd] = Handle{device, watched, saved_line};
-  return {fd, 0};
+  return {fd, std::nullopt};
 }
 
 Files::Opened PosixFiles::OpenForReading(const std::string& path) {
@@ -109,9 +109,9 @@ Files::Opened PosixFiles::OpenForReading(const std::string& path) {
   if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenFile)};
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    const int errno_value = S_ISDIR(info.st_mode) ? EISDIR : errno;
     ::close(fd);
-    return {-1, RunErrorFor(error, HostOperation::kOpenFile)};
+    return {-1, RunErrorFor(errno_value, HostOperation::kOpenFile)};
   }
   return Keep(fd, IsDeviceMode(info.st_mode));
 }
@@ -127,14 +127,14 @@ Files::Opened PosixFiles::OpenSerialPort(int port, const SerialOptions& options)
   const int fd = OpenReadOnly(serial_ports_.at(static_cast<std::size_t>(port - 1)), O_NONBLOCK);
   if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenPort)};
   termios saved{};
-  int error = ConfigureSerialLine(fd, options, saved);
-  if (error == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    error = errno;
+  int errno_value = ConfigureSerialLine(fd, options, saved);
+  if (errno_value == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    errno_value = errno;
     RestoreLine(fd, saved);
   }
-  if (error != 0) {
+  if (errno_value != 0) {
     ::close(fd);
-    return {-1, RunErrorFor(error, HostOperation::kOpenPort)};
+    return {-1, RunErrorFor(errno_value, HostOperation::kOpenPort)};
   }
   return Keep(fd, true, saved);
 }
@@ -184,9 +184,9 @@ Files::Transfer PosixFiles::Read(int handle, std::span<unsigned char> buffer) {
   const bool device = found != handles_.end() && found->second.device;
   const bool watched = found != handles_.end() && found->second.watched;
   for (;;) {
-    if (watched && KeysBeforeData(handle)) return {0, 0, true};
+    if (watched && KeysBeforeData(handle)) return {0, std::nullopt, true};
     const ssize_t got = ::read(handle, buffer.data(), buffer.size());
-    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (got >= 0) return {static_cast<std::size_t>(got), std::nullopt};
     if (errno == EINTR) continue;
     // A watched device waits in KeysBeforeData.
     if (errno == EAGAIN && device && (watched || WaitForByte(handle))) continue;
@@ -195,7 +195,7 @@ Files::Transfer PosixFiles::Read(int handle, std::span<unsigned char> buffer) {
   }
 }
 
-int PosixFiles::Close(int handle) {
+std::optional<RunErrorNumber> PosixFiles::Close(int handle) {
   const bool device = IsDevice(handle);
   const auto found = handles_.find(handle);
   if (found != handles_.end() && found->second.saved_line) {
@@ -204,7 +204,7 @@ int PosixFiles::Close(int handle) {
   handles_.erase(handle);
   // The descriptor is released even when close reports an error; after
   // EINTR it must not be closed again.
-  if (::close(handle) == 0 || errno == EINTR) return 0;
+  if (::close(handle) == 0 || errno == EINTR) return std::nullopt;
   return RunErrorFor(errno, device ? HostOperation::kDeviceTransfer : HostOperation::kFileTransfer);
 }
 

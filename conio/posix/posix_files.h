@@ -30,7 +30,7 @@ class PosixFiles final : public Files {
   bool IsCharacterDevice(int handle) override;
   bool SwitchToRawTransfer(int handle) override;
   Transfer Read(int handle, std::span<unsigned char> buffer) override;
-  int Close(int handle) override;
+  std::optional<RunErrorNumber> Close(int handle) override;
 
  private:
   struct Handle {

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "fit/code_addresses.h"
+#include "tests/support/raised.h"
 
 namespace {
 
 struct Outcome {
   float a = 0;
   float b = 0;
-  int error = 0;  // the run-time error raised, 0 for none
+  std::optional<conio::RunErrorNumber> error = std::nullopt;  // the run-time error raised
   std::uint16_t at = 0;
 };
 
@@ -24,11 +25,10 @@ Outcome Fit(const std::vector<std::pair<float, float>>& points) {
   }
   const float n = static_cast<float>(points.size());
   Outcome outcome;
-  try {
-    fit::FitLine(x, y, n, outcome.a, outcome.b);
-  } catch (const conio::RunError& error) {
-    outcome.error = error.number;
-    outcome.at = error.at.offset;
+  const auto error = kavlorn_test::Raised([&] { fit::FitLine(x, y, n, outcome.a, outcome.b); });
+  if (error) {
+    outcome.error = error->number;
+    outcome.at = error->at.offset;
   }
   return outcome;
 }
@@ -39,34 +39,36 @@ TEST(FitLine, WorkedExamples) {
     std::vector<std::pair<float, float>> points;
     Outcome expected;
   } cases[] = {
-      {"two points", {{1, 3}, {2, 5}}, {1, 2, 0, 0}},
-      {"an exact line", {{1, -1}, {2, 1}, {3, 3}, {4, 5}, {5, 7}}, {-3, 2, 0, 0}},
-      {"a falling line", {{-2, 10}, {0, 4}, {2, -2}}, {4, -3, 0, 0}},
-      {"no points: 0/0 in the mean", {}, {0, 0, conio::ERR_OVERFLOW, fit::at::FIT_MEAN_X.offset}},
+      {"two points", {{1, 3}, {2, 5}}, {1, 2, {}, 0}},
+      {"an exact line", {{1, -1}, {2, 1}, {3, 3}, {4, 5}, {5, 7}}, {-3, 2, {}, 0}},
+      {"a falling line", {{-2, 10}, {0, 4}, {2, -2}}, {4, -3, {}, 0}},
+      {"no points: 0/0 in the mean",
+       {},
+       {0, 0, conio::RunErrorNumber::kOverflow, fit::at::FIT_MEAN_X.offset}},
       {"one exact point: 0/0 in the slope",
        {{3, 7}},
-       {0, 0, conio::ERR_OVERFLOW, fit::at::FIT_SLOPE.offset}},
+       {0, 0, conio::RunErrorNumber::kOverflow, fit::at::FIT_SLOPE.offset}},
       {"equal x, exact mean of y",
        {{1, 3}, {1, 5}},
-       {0, 0, conio::ERR_OVERFLOW, fit::at::FIT_SLOPE.offset}},
+       {0, 0, conio::RunErrorNumber::kOverflow, fit::at::FIT_SLOPE.offset}},
       {"equal x, rounded mean of y",
        {{1, 1}, {1, 2}, {1, 2}},
-       {0, 0, conio::ERR_DIVISION_BY_ZERO, fit::at::FIT_SLOPE.offset}},
+       {0, 0, conio::RunErrorNumber::kDivisionByZero, fit::at::FIT_SLOPE.offset}},
       // The stored square of 0.1 is not its exact square, so the denominator
       // is its rounding error; the product with 2 is exact, so the slope is 0.
-      {"one point with an inexact square", {{0.1f, 2}}, {2, 0, 0, 0}},
+      {"one point with an inexact square", {{0.1f, 2}}, {2, 0, {}, 0}},
       {"a sum beyond the Single range",
        {{1, 3e38f}, {1, 3e38f}},
-       {0, 0, conio::ERR_OVERFLOW, fit::at::FIT_SUM_Y.offset}},
+       {0, 0, conio::RunErrorNumber::kOverflow, fit::at::FIT_SUM_Y.offset}},
       {"a square beyond the Single range",
        {{2e19f, 1}, {1, 2}},
-       {0, 0, conio::ERR_OVERFLOW, fit::at::FIT_SUM_XX.offset}},
+       {0, 0, conio::RunErrorNumber::kOverflow, fit::at::FIT_SUM_XX.offset}},
   };
   for (const Case& c : cases) {
     const Outcome got = Fit(c.points);
     EXPECT_EQ(got.error, c.expected.error) << c.what;
     EXPECT_EQ(got.at, c.expected.at) << c.what;
-    if (c.expected.error == 0) {
+    if (!c.expected.error) {
       EXPECT_EQ(got.a, c.expected.a) << c.what;
       EXPECT_EQ(got.b, c.expected.b) << c.what;
     }
@@ -86,7 +88,7 @@ TEST(FitLine, TheErrorLeavesTheResultsAlone) {
 // 2^24, twice. Exact sums would give b = -2^-24 and a = 1.0000001 here.
 TEST(FitLine, EverySumIsRoundedAtItsStore) {
   const Outcome got = Fit({{16777216.0f, 0}, {1, 1}, {1, 1}});
-  EXPECT_EQ(got.error, 0);
+  EXPECT_FALSE(got.error);
   EXPECT_EQ(got.b, -0x1.fffffcp-25f);
   EXPECT_EQ(got.a, 1.0f);
 }

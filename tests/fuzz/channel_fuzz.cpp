@@ -15,11 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "conio/base/run_error.h"
 #include "conio/data/channel_bytes.h"
 #include "conio/data/channels.h"
 #include "conio/data/file_lookup.h"
 #include "conio/data/file_name.h"
-#include "conio/base/run_error.h"
+#include "tests/support/raised.h"
 
 namespace {
 
@@ -49,10 +50,10 @@ class MemoryFiles final : public conio::host::Files {
     return found == DIRECTORIES.end() ? std::vector<std::string>{} : found->second;
   }
   Opened OpenForReading(const std::string& path) override {
-    if (path != DATA_PATH) return {-1, conio::ERR_FILE_NOT_FOUND};
-    return {HANDLE, 0};
+    if (path != DATA_PATH) return {-1, conio::RunErrorNumber::kFileNotFound};
+    return {HANDLE, std::nullopt};
   }
-  Opened OpenKeyboard() override { return {-1, conio::ERR_DEVICE_UNAVAILABLE}; }
+  Opened OpenKeyboard() override { return {-1, conio::RunErrorNumber::kDeviceUnavailable}; }
   Opened OpenSerialPort(int port, const conio::host::SerialOptions& options) override {
     Require(port == 1 || port == 2);
     Require(!options.speed || *options.speed > 0);
@@ -60,7 +61,7 @@ class MemoryFiles final : public conio::host::Files {
             std::string_view("NEOSM").find(*options.parity) != std::string_view::npos);
     Require(!options.data_bits || (*options.data_bits >= 5 && *options.data_bits <= 8));
     Require(!options.stop_bits || *options.stop_bits == 1 || *options.stop_bits == 2);
-    return {HANDLE, 0};
+    return {HANDLE, std::nullopt};
   }
   bool IsCharacterDevice(int) override { return device_; }
   bool SwitchToRawTransfer(int) override { return true; }
@@ -70,11 +71,11 @@ class MemoryFiles final : public conio::host::Files {
     std::memcpy(buffer.data(), data_.data() + next_, count);
     next_ += count;
     ++reads;
-    return {count, 0};
+    return {count, std::nullopt};
   }
-  int Close(int handle) override {
+  std::optional<conio::RunErrorNumber> Close(int handle) override {
     Require(handle == HANDLE);
-    return 0;
+    return std::nullopt;
   }
 
   std::size_t reads = 0;
@@ -94,9 +95,9 @@ class MemoryFiles final : public conio::host::Files {
 
 void CheckCompletion(std::string_view typed) {
   const conio::Completion completion = conio::CompleteFileName(typed, WORKING_DIRECTORY);
-  if (completion.error != 0) {
-    Require(completion.error == conio::ERR_BAD_FILE_NAME ||
-            completion.error == conio::ERR_DEVICE_UNAVAILABLE);
+  if (completion.error) {
+    Require(completion.error == conio::RunErrorNumber::kBadFileName ||
+            completion.error == conio::RunErrorNumber::kDeviceUnavailable);
     return;
   }
   const conio::CompletedName& name = completion.name;
@@ -108,12 +109,12 @@ void CheckCompletion(std::string_view typed) {
   }
   MemoryFiles files("", 1, false);
   const conio::HostPath found = conio::FindOnHost(files, name);
-  Require(found.error != 0 || files.Kind(found.path) != EntryKind::kMissing);
+  Require(found.error || files.Kind(found.path) != EntryKind::kMissing);
 }
 
 struct Outcome {
   std::vector<float> values;
-  int error = 0;
+  std::optional<conio::RunErrorNumber> error = std::nullopt;
 };
 
 // The program's loop: up to 1000 pairs, each after a false end-of-file test.
@@ -121,7 +122,7 @@ Outcome ReadPairs(conio::host::Files& files, const std::string& name) {
   constexpr conio::CodeAddress AT{0};
   Outcome outcome;
   conio::Channels channels(files);
-  try {
+  outcome.error = kavlorn_test::RaisedNumber([&] {
     channels.OpenForInput(name, 1, AT);
     for (int i = 0; i < 1000 && channels.EndOfFileTest(1, AT) == 0; ++i) {
       auto read = channels.BeginRead(1, AT);
@@ -131,9 +132,7 @@ Outcome ReadPairs(conio::host::Files& files, const std::string& name) {
         outcome.values.push_back(value);
       }
     }
-  } catch (const conio::RunError& error) {
-    outcome.error = error.number;
-  }
+  });
   return outcome;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "conio/number/number_parse.h"
+#include "tests/support/raised.h"
 
 namespace {
 
@@ -29,17 +30,18 @@ void Require(bool condition) {
 
 struct Outcome {
   conio::NumberField field;
-  int error = 0;
+  std::optional<conio::RunErrorNumber> error = std::nullopt;
 };
 
 Outcome Convert(std::string_view text, std::size_t start, NumberKind kind) {
   Outcome outcome;
-  try {
-    outcome.field = conio::ConvertNumberField(text, start, kind, AT);
-  } catch (const conio::RunError& error) {
-    Require(error.number == conio::ERR_OVERFLOW || error.number == conio::ERR_TYPE_MISMATCH);
-    Require(error.at.offset == AT.offset);
-    outcome.error = error.number;
+  const auto error = kavlorn_test::Raised(
+      [&] { outcome.field = conio::ConvertNumberField(text, start, kind, AT); });
+  if (error) {
+    Require(error->number == conio::RunErrorNumber::kOverflow ||
+            error->number == conio::RunErrorNumber::kTypeMismatch);
+    Require(error->at.offset == AT.offset);
+    outcome.error = error->number;
   }
   return outcome;
 }
@@ -72,15 +74,15 @@ void CheckField(std::string_view text, std::size_t start, NumberKind kind,
 
 // The Single target against the double target on the same text.
 void CheckSingleAgainstDouble(const Outcome& single, const Outcome& wide) {
-  if (wide.error != 0) {
+  if (wide.error) {
     Require(single.error == wide.error);
     return;
   }
   if (std::fabs(wide.field.value) >= SINGLE_OVERFLOW) {
-    Require(single.error == conio::ERR_OVERFLOW);
+    Require(single.error == conio::RunErrorNumber::kOverflow);
     return;
   }
-  Require(single.error == 0);
+  Require(!single.error);
   Require(single.field.value == static_cast<float>(wide.field.value));
   Require(single.field.terminator == wide.field.terminator);
   Require(single.field.next == wide.field.next);
@@ -94,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t start = data[0] / 4 % 4;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   const Outcome outcome = Convert(text, start, kind);
-  if (outcome.error == 0) CheckField(text, start, kind, outcome.field);
+  if (!outcome.error) CheckField(text, start, kind, outcome.field);
   if (kind == NumberKind::kSingle) {
     CheckSingleAgainstDouble(outcome, Convert(text, start, NumberKind::kDouble));
   }

@@ -33,7 +33,7 @@ class TestFiles final : public conio::host::Files {
   // Before a device read whose number is in keys_before_device_read, the
   // read gives way to keys once, as a host that watches the terminal does.
   Transfer Read(int handle, std::span<unsigned char> buffer) override;
-  int Close(int handle) override {
+  std::optional<conio::RunErrorNumber> Close(int handle) override {
     closed.push_back(handle);
     return real_.Close(handle);
   }

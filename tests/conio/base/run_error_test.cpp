@@ -18,43 +18,42 @@ bool HasNoText(int number) {
 
 TEST(MessageTable, NumbersWithAndWithoutText) {
   for (int number = 1; number <= 255; ++number) {
-    const auto text = conio::MessageText(number);
+    const auto text = conio::MessageText(static_cast<conio::RunErrorNumber>(number));
     EXPECT_EQ(text.has_value(), !HasNoText(number)) << number;
     if (text) {
       EXPECT_FALSE(text->empty()) << number;
     }
   }
-  EXPECT_FALSE(conio::MessageText(0).has_value());
-  EXPECT_FALSE(conio::MessageText(256).has_value());
+  EXPECT_FALSE(conio::MessageText(conio::RunErrorNumber{0}).has_value());
 }
 
 TEST(MessageTable, TheTextsThisProgramRaises) {
-  const std::pair<int, std::string_view> raised[] = {
-      {conio::ERR_ILLEGAL_FUNCTION_CALL, "Illegal function call"},
-      {conio::ERR_OVERFLOW, "Overflow"},
-      {conio::ERR_OUT_OF_MEMORY, "Out of memory"},
-      {conio::ERR_DIVISION_BY_ZERO, "Division by zero"},
-      {conio::ERR_TYPE_MISMATCH, "Type mismatch"},
-      {conio::ERR_DEVICE_TIMEOUT, "Device timeout"},
-      {conio::ERR_DEVICE_FAULT, "Device fault"},
-      {conio::ERR_OUT_OF_PAPER, "Out of paper"},
-      {conio::ERR_BAD_FILE_NAME_OR_NUMBER, "Bad file name or number"},
-      {conio::ERR_FILE_NOT_FOUND, "File not found"},
-      {conio::ERR_BAD_FILE_MODE, "Bad file mode"},
-      {conio::ERR_FILE_ALREADY_OPEN, "File already open"},
-      {conio::ERR_DEVICE_IO_ERROR, "Device I/O error"},
-      {conio::ERR_INPUT_PAST_END, "Input past end of file"},
-      {conio::ERR_BAD_FILE_NAME, "Bad file name"},
-      {conio::ERR_DEVICE_UNAVAILABLE, "Device unavailable"},
-      {conio::ERR_PERMISSION_DENIED, "Permission denied"},
-      {conio::ERR_DISK_NOT_READY, "Disk not ready"},
-      {conio::ERR_DISK_MEDIA_ERROR, "Disk-media error"},
-      {conio::ERR_PATH_FILE_ACCESS_ERROR, "Path/File access error"},
-      {conio::ERR_PATH_NOT_FOUND, "Path not found"},
-      {255, "Unprintable error"},
+  const std::pair<conio::RunErrorNumber, std::string_view> raised[] = {
+      {conio::RunErrorNumber::kIllegalFunctionCall, "Illegal function call"},
+      {conio::RunErrorNumber::kOverflow, "Overflow"},
+      {conio::RunErrorNumber::kOutOfMemory, "Out of memory"},
+      {conio::RunErrorNumber::kDivisionByZero, "Division by zero"},
+      {conio::RunErrorNumber::kTypeMismatch, "Type mismatch"},
+      {conio::RunErrorNumber::kDeviceTimeout, "Device timeout"},
+      {conio::RunErrorNumber::kDeviceFault, "Device fault"},
+      {conio::RunErrorNumber::kOutOfPaper, "Out of paper"},
+      {conio::RunErrorNumber::kBadFileNameOrNumber, "Bad file name or number"},
+      {conio::RunErrorNumber::kFileNotFound, "File not found"},
+      {conio::RunErrorNumber::kBadFileMode, "Bad file mode"},
+      {conio::RunErrorNumber::kFileAlreadyOpen, "File already open"},
+      {conio::RunErrorNumber::kDeviceIoError, "Device I/O error"},
+      {conio::RunErrorNumber::kInputPastEnd, "Input past end of file"},
+      {conio::RunErrorNumber::kBadFileName, "Bad file name"},
+      {conio::RunErrorNumber::kDeviceUnavailable, "Device unavailable"},
+      {conio::RunErrorNumber::kPermissionDenied, "Permission denied"},
+      {conio::RunErrorNumber::kDiskNotReady, "Disk not ready"},
+      {conio::RunErrorNumber::kDiskMediaError, "Disk-media error"},
+      {conio::RunErrorNumber::kPathFileAccessError, "Path/File access error"},
+      {conio::RunErrorNumber::kPathNotFound, "Path not found"},
+      {conio::RunErrorNumber{255}, "Unprintable error"},
   };
   for (const auto& [number, text] : raised) {
-    EXPECT_EQ(conio::MessageText(number).value_or("(none)"), text) << number;
+    EXPECT_EQ(conio::MessageText(number).value_or("(none)"), text) << static_cast<int>(number);
   }
 }
 
@@ -63,9 +62,12 @@ TEST(Report, LayoutWithTwoBlanksBeforeTheAddress) {
     conio::RunError error;
     std::string_view report;
   } cases[] = {
-      {{53, {0x01A6}}, "File not found in module KAVLORN  at address 1E6B:01A6"},
-      {{6, {0x0003}}, "Overflow in module KAVLORN  at address 1E6B:0003"},
-      {{1, {0xBEEF}}, "Unprintable error in module KAVLORN  at address 1E6B:BEEF"},
+      {{conio::RunErrorNumber::kFileNotFound, {0x01A6}},
+       "File not found in module KAVLORN  at address 1E6B:01A6"},
+      {{conio::RunErrorNumber::kOverflow, {0x0003}},
+       "Overflow in module KAVLORN  at address 1E6B:0003"},
+      {{conio::RunErrorNumber{1}, {0xBEEF}},
+       "Unprintable error in module KAVLORN  at address 1E6B:BEEF"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(conio::ReportText(c.error), c.report);

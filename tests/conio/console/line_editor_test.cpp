@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/raised.h"
 #include "tests/support/test_console.h"
 
 namespace {
@@ -73,20 +74,18 @@ std::unique_ptr<TestHost> Typed(const std::vector<std::string>& keys, ScreenSize
 
 // How reading one line ended.
 struct Read {
-  std::string line;    // when accepted
-  bool broke = false;  // a break key: the program ends
-  int run_error = 0;   // the run-time error raised
+  std::string line;                                               // when accepted
+  bool broke = false;                                             // a break key: the program ends
+  std::optional<conio::RunErrorNumber> run_error = std::nullopt;  // the run-time error raised
 };
 
 Read ReadOne(conio::ConsoleSession& console) {
   Read read;
-  try {
+  read.run_error = kavlorn_test::RaisedNumber([&] {
     const std::optional<std::string> line = conio::ReadLine(console, AT);
     read.broke = !line;
     read.line = line.value_or("");
-  } catch (const conio::RunError& error) {
-    read.run_error = error.number;
-  }
+  });
   return read;
 }
 
@@ -127,7 +126,7 @@ TEST(LineEditor, EditingKeysOfATerminalEditTheLineOnTheScreen) {
 TEST(LineEditor, EscBlanksTheShownTextAndTheCursorGoesBackToTheStart) {
   const auto host = Typed(Chars("hello") + ESC, {20, 6}, {2, 4});
   host->console.screen.Fill(2, "ab?");
-  EXPECT_EQ(ReadOne(*host).run_error, conio::ERR_INPUT_PAST_END);
+  EXPECT_EQ(ReadOne(*host).run_error, conio::RunErrorNumber::kInputPastEnd);
   EXPECT_EQ(Row(*host, 2), "ab?");
   EXPECT_EQ(host->console.screen.cursor, (Position{2, 4}));
 }
@@ -295,7 +294,7 @@ TEST(LineEditor, TheEndOfInputInsideALineIsAnError) {
       EXPECT_TRUE(read.broke);
       EXPECT_EQ(host.console.output, "");  // the typed text never reaches the stream
     } else {
-      EXPECT_EQ(read.run_error, conio::ERR_INPUT_PAST_END) << input;
+      EXPECT_EQ(read.run_error, conio::RunErrorNumber::kInputPastEnd) << input;
       EXPECT_EQ(host.console.output, "");
     }
   }

@@ -30,14 +30,15 @@
 #include <thread>
 #include <vector>
 
+#include "conio/base/run_error.h"
 #include "conio/data/channel_bytes.h"
 #include "conio/data/field_reader.h"
+#include "conio/data/serial_options.h"
+#include "conio/number/number_parse.h"
 #include "conio/posix/posix_console.h"
 #include "conio/posix/posix_files.h"
 #include "conio/posix/posix_line_settings.h"
-#include "conio/number/number_parse.h"
-#include "conio/base/run_error.h"
-#include "conio/data/serial_options.h"
+#include "tests/support/raised.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -49,19 +50,15 @@ using kavlorn_test::TestFiles;
 
 constexpr conio::CodeAddress AT{0x0100};
 constexpr int DATA_CHANNEL = 1;
-constexpr int NO_ERROR = 0;
+using Error = std::optional<conio::RunErrorNumber>;
+constexpr Error NO_ERROR = std::nullopt;
 
 template <typename Body>
-int ErrorOf(Body&& body) {
-  try {
-    body();
-  } catch (const conio::RunError& error) {
-    return error.number;
-  }
-  return NO_ERROR;
+Error ErrorOf(Body&& body) {
+  return kavlorn_test::RaisedNumber(std::forward<Body>(body));
 }
 
-int OpenError(Channels& channels, const std::string& name, int channel = DATA_CHANNEL) {
+Error OpenError(Channels& channels, const std::string& name, int channel = DATA_CHANNEL) {
   return ErrorOf([&] { channels.OpenForInput(name, channel, AT); });
 }
 
@@ -69,7 +66,7 @@ int OpenError(Channels& channels, const std::string& name, int channel = DATA_CH
 // end-of-file test, one read statement with x and y.
 struct Reading {
   std::vector<float> values;
-  int error = NO_ERROR;
+  Error error = NO_ERROR;
 };
 
 Reading ReadPairs(Channels& channels) {
@@ -90,8 +87,8 @@ Reading ReadPairs(Channels& channels) {
 
 Reading OpenAndRead(Files& files, const std::string& name) {
   Channels channels(files);
-  const int error = OpenError(channels, name);
-  if (error != NO_ERROR) return {{}, error};
+  const Error error = OpenError(channels, name);
+  if (error) return {{}, error};
   return ReadPairs(channels);
 }
 
@@ -133,25 +130,34 @@ TEST_F(ChannelsTest, TheBytesOfADataFileAndWhatTheyReadAs) {
     const char* what;
     std::string bytes;
     std::vector<float> values;
-    int error = NO_ERROR;
+    Error error = NO_ERROR;
   } cases[] = {
       {"CR LF lines", "1 2\r\n3 4\r\n", {1, 2, 3, 4}},
       {"no line end at the end", "1 2\r\n3 4", {1, 2, 3, 4}},
       {"a Ctrl-Z after the last line", "1 2\r\n3 4\r\n\x1a", {1, 2, 3, 4}},
-      {"an empty last line", "1 2\r\n3 4\r\n\r\n", {1, 2, 3, 4, 0}, conio::ERR_INPUT_PAST_END},
-      {"blanks after the last line", "1 2\r\n3 4\r\n   ", {1, 2, 3, 4}, conio::ERR_INPUT_PAST_END},
-      {"an odd count of numbers", "1 2\r\n3\r\n", {1, 2, 3}, conio::ERR_INPUT_PAST_END},
+      {"an empty last line",
+       "1 2\r\n3 4\r\n\r\n",
+       {1, 2, 3, 4, 0},
+       conio::RunErrorNumber::kInputPastEnd},
+      {"blanks after the last line",
+       "1 2\r\n3 4\r\n   ",
+       {1, 2, 3, 4},
+       conio::RunErrorNumber::kInputPastEnd},
+      {"an odd count of numbers", "1 2\r\n3\r\n", {1, 2, 3}, conio::RunErrorNumber::kInputPastEnd},
       {"commas", "1,2\r\n3,4\r\n", {1, 2, 3, 4}},
       {"blanks around a comma", " 1 , 2 \r\n", {1, 2}},
-      {"an empty field between commas", "1,,2\r\n", {1, 0, 2}, conio::ERR_INPUT_PAST_END},
+      {"an empty field between commas",
+       "1,,2\r\n",
+       {1, 0, 2},
+       conio::RunErrorNumber::kInputPastEnd},
       {"a comma at each line's end", "1 2,\r\n3 4,\r\n", {1, 2, 0, 3, 4, 0}},
       {"a header of two words", "x y\r\n1 2\r\n3 4\r\n", {0, 0, 1, 2, 3, 4}},
       {"a header of one word",
        "DATA\r\n1 2\r\n3 4\r\n",
        {0, 1, 2, 3, 4},
-       conio::ERR_INPUT_PAST_END},
+       conio::RunErrorNumber::kInputPastEnd},
       {"tabs between columns", "1\t2\r\n3\t4\r\n", {12, 34}},
-      {"LF-only lines", "1 2\n3 4\n", {1, 23, 4}, conio::ERR_INPUT_PAST_END},
+      {"LF-only lines", "1 2\n3 4\n", {1, 23, 4}, conio::RunErrorNumber::kInputPastEnd},
       {"CR-only lines", "1 2\r3 4\r", {1, 2, 3, 4}},
       {"three columns", "1 2 3\r\n4 5 6\r\n", {1, 2, 3, 4, 5, 6}},
       {"one number per line", "1\r\n2\r\n3\r\n4\r\n", {1, 2, 3, 4}},
@@ -167,11 +173,17 @@ TEST_F(ChannelsTest, TheBytesOfADataFileAndWhatTheyReadAs) {
       {"a word for a number", "1 abc\r\n", {1, 0}},
       {"a letter after a number", "1 2x\r\n", {1, 2}},
       // A NUL among the blanks begins a field, which is then empty.
-      {"a NUL between blanks", std::string("1 \0 2\r\n", 7), {1, 0, 2}, conio::ERR_INPUT_PAST_END},
+      {"a NUL between blanks",
+       std::string("1 \0 2\r\n", 7),
+       {1, 0, 2},
+       conio::RunErrorNumber::kInputPastEnd},
       // Inside a field a NUL is dropped first: LF NUL CR is LF CR.
       {"LF NUL CR inside a field", std::string("1\n\0\r2 3\r\n", 9), {12, 3}},
-      {"a second CR after LF CR", "1\n\r\r2 3\r\n", {1, 2, 3}, conio::ERR_INPUT_PAST_END},
-      {"CR CR LF", "1\r\r\n2", {1, 0, 2}, conio::ERR_INPUT_PAST_END},
+      {"a second CR after LF CR",
+       "1\n\r\r2 3\r\n",
+       {1, 2, 3},
+       conio::RunErrorNumber::kInputPastEnd},
+      {"CR CR LF", "1\r\r\n2", {1, 0, 2}, conio::RunErrorNumber::kInputPastEnd},
       // The CR is the block's last byte; its LF comes with the next block.
       {"a line end across two blocks", block_end + "1 2\r\n", {1, 2}},
       {"a field across two blocks", std::string(509, ' ') + "12 34\r\n", {12, 34}},
@@ -306,7 +318,7 @@ TEST_F(ChannelsTest, ALongFieldReadsAsItsWholeTextConverts) {
 
 TEST_F(ChannelsTest, ErrorsOfTheConversionEndTheReading) {
   Write("points.dat", "1e39 2\r\n");
-  EXPECT_EQ(OpenAndRead(files_, "points.dat").error, conio::ERR_OVERFLOW);
+  EXPECT_EQ(OpenAndRead(files_, "points.dat").error, conio::RunErrorNumber::kOverflow);
 }
 
 TEST_F(ChannelsTest, ATargetKeepsItsValueWhenTheDataEnds) {
@@ -317,7 +329,7 @@ TEST_F(ChannelsTest, ATargetKeepsItsValueWhenTheDataEnds) {
   float x = 0;
   float y = 7;
   read.Number(x, AT);
-  EXPECT_EQ(ErrorOf([&] { read.Number(y, AT); }), conio::ERR_INPUT_PAST_END);
+  EXPECT_EQ(ErrorOf([&] { read.Number(y, AT); }), conio::RunErrorNumber::kInputPastEnd);
   EXPECT_EQ(x, 1);
   EXPECT_EQ(y, 7);
 }
@@ -360,7 +372,7 @@ TEST_F(ChannelsTest, TheEndOnceMetStaysWhenTheFileGrows) {
   EXPECT_EQ(channels.EndOfFileTest(DATA_CHANNEL, AT), -1);
   float x = 0;
   EXPECT_EQ(ErrorOf([&] { channels.BeginRead(DATA_CHANNEL, AT).Number(x, AT); }),
-            conio::ERR_INPUT_PAST_END);
+            conio::RunErrorNumber::kInputPastEnd);
   EXPECT_EQ(files.read_sizes.size(), reads);
 }
 
@@ -398,7 +410,7 @@ TEST_F(ChannelsTest, ACharacterDeviceNameOpensAsADevice) {
   TestFiles files;
   files.refuse_raw = true;
   Channels channels(files);
-  EXPECT_EQ(OpenError(channels, "/dev/null"), conio::ERR_DEVICE_IO_ERROR);
+  EXPECT_EQ(OpenError(channels, "/dev/null"), conio::RunErrorNumber::kDeviceIoError);
   EXPECT_EQ(files.closed.size(), 1u);
   Write("pts.txt", "1 2\r\n");
   EXPECT_EQ(OpenError(channels, "pts.txt"), NO_ERROR);  // the number stayed free
@@ -550,27 +562,27 @@ TEST_F(ChannelsTest, RefusedNames) {
   MakeDirectory("sub");
   const struct {
     std::string name;
-    int error;
+    Error error = NO_ERROR;
   } cases[] = {
-      {"", conio::ERR_BAD_FILE_NAME_OR_NUMBER},
-      {"nosuch.dat", conio::ERR_FILE_NOT_FOUND},
-      {"nodir/x.dat", conio::ERR_PATH_NOT_FOUND},
-      {"sub", conio::ERR_PATH_FILE_ACCESS_ERROR},
-      {"pts.txt/x", conio::ERR_PATH_NOT_FOUND},
-      {"data*.txt", conio::ERR_BAD_FILE_NAME},
-      {"pts.tx?", conio::ERR_BAD_FILE_NAME},
-      {"a<b.txt", conio::ERR_BAD_FILE_NAME},
-      {"a|b", conio::ERR_BAD_FILE_NAME},
-      {"tab\there", conio::ERR_BAD_FILE_NAME},
-      {"measurements.txt", conio::ERR_BAD_FILE_NAME},
-      {"SCRN:", conio::ERR_BAD_FILE_MODE},
-      {"cons:", conio::ERR_BAD_FILE_MODE},
-      {"lpt1:", conio::ERR_BAD_FILE_MODE},
-      {"LPT2:", conio::ERR_BAD_FILE_MODE},
-      {"Lpt3:whatever", conio::ERR_BAD_FILE_MODE},
-      {"PIPE:", conio::ERR_DEVICE_UNAVAILABLE},
-      {"q:pts.txt", conio::ERR_DEVICE_UNAVAILABLE},
-      {"a:\\pts.txt", conio::ERR_PATH_NOT_FOUND},
+      {"", conio::RunErrorNumber::kBadFileNameOrNumber},
+      {"nosuch.dat", conio::RunErrorNumber::kFileNotFound},
+      {"nodir/x.dat", conio::RunErrorNumber::kPathNotFound},
+      {"sub", conio::RunErrorNumber::kPathFileAccessError},
+      {"pts.txt/x", conio::RunErrorNumber::kPathNotFound},
+      {"data*.txt", conio::RunErrorNumber::kBadFileName},
+      {"pts.tx?", conio::RunErrorNumber::kBadFileName},
+      {"a<b.txt", conio::RunErrorNumber::kBadFileName},
+      {"a|b", conio::RunErrorNumber::kBadFileName},
+      {"tab\there", conio::RunErrorNumber::kBadFileName},
+      {"measurements.txt", conio::RunErrorNumber::kBadFileName},
+      {"SCRN:", conio::RunErrorNumber::kBadFileMode},
+      {"cons:", conio::RunErrorNumber::kBadFileMode},
+      {"lpt1:", conio::RunErrorNumber::kBadFileMode},
+      {"LPT2:", conio::RunErrorNumber::kBadFileMode},
+      {"Lpt3:whatever", conio::RunErrorNumber::kBadFileMode},
+      {"PIPE:", conio::RunErrorNumber::kDeviceUnavailable},
+      {"q:pts.txt", conio::RunErrorNumber::kDeviceUnavailable},
+      {"a:\\pts.txt", conio::RunErrorNumber::kPathNotFound},
   };
   Channels channels(files_);
   for (const auto& c : cases) {
@@ -594,12 +606,12 @@ TEST_F(ChannelsTest, TheHostsReasonsForARefusedOpen) {
   ASSERT_GE(locked.master, 0);
   const struct {
     std::string name;
-    int error;
+    Error error = NO_ERROR;
   } cases[] = {
-      {"sock", conio::ERR_DEVICE_UNAVAILABLE},  // no device behind the name
-      {locked.slave, conio::ERR_DEVICE_IO_ERROR},
-      {"loop", conio::ERR_FILE_NOT_FOUND},
-      {"dangling", conio::ERR_FILE_NOT_FOUND},
+      {"sock", conio::RunErrorNumber::kDeviceUnavailable},  // no device behind the name
+      {locked.slave, conio::RunErrorNumber::kDeviceIoError},
+      {"loop", conio::RunErrorNumber::kFileNotFound},
+      {"dangling", conio::RunErrorNumber::kFileNotFound},
   };
   Channels channels(files_);
   for (const auto& c : cases)
@@ -612,7 +624,7 @@ TEST_F(ChannelsTest, TheKeyboardOpensButItsEndCannotBeTested) {
     Channels channels(files_);
     ASSERT_EQ(OpenError(channels, name), NO_ERROR) << name;
     EXPECT_EQ(ErrorOf([&] { channels.EndOfFileTest(DATA_CHANNEL, AT); }),
-              conio::ERR_ILLEGAL_FUNCTION_CALL);
+              conio::RunErrorNumber::kIllegalFunctionCall);
   }
 }
 
@@ -622,18 +634,21 @@ TEST_F(ChannelsTest, AnOpenChannelIsFoundAfterTheNameAndBeforeTheDevice) {
   ASSERT_EQ(OpenError(channels, "pts.txt"), NO_ERROR);
   const struct {
     std::string name;
-    int error;
+    Error error = NO_ERROR;
   } cases[] = {
-      {"pts.txt", conio::ERR_FILE_ALREADY_OPEN}, {"nosuch.dat", conio::ERR_FILE_ALREADY_OPEN},
-      {"lpt1:", conio::ERR_FILE_ALREADY_OPEN},   {"KYBD:", conio::ERR_FILE_ALREADY_OPEN},
-      {"data*.txt", conio::ERR_BAD_FILE_NAME},   {"", conio::ERR_BAD_FILE_NAME_OR_NUMBER},
-      {"q:x", conio::ERR_DEVICE_UNAVAILABLE},
+      {"pts.txt", conio::RunErrorNumber::kFileAlreadyOpen},
+      {"nosuch.dat", conio::RunErrorNumber::kFileAlreadyOpen},
+      {"lpt1:", conio::RunErrorNumber::kFileAlreadyOpen},
+      {"KYBD:", conio::RunErrorNumber::kFileAlreadyOpen},
+      {"data*.txt", conio::RunErrorNumber::kBadFileName},
+      {"", conio::RunErrorNumber::kBadFileNameOrNumber},
+      {"q:x", conio::RunErrorNumber::kDeviceUnavailable},
   };
   for (const auto& c : cases)
     EXPECT_EQ(OpenError(channels, c.name), c.error) << c.name;
   EXPECT_EQ(ReadPairs(channels).values, (std::vector<float>{1, 2}));  // still the first file
   for (const int number : {0, 256, -1})
-    EXPECT_EQ(OpenError(channels, "pts.txt", number), conio::ERR_BAD_FILE_NAME_OR_NUMBER);
+    EXPECT_EQ(OpenError(channels, "pts.txt", number), conio::RunErrorNumber::kBadFileNameOrNumber);
   EXPECT_EQ(OpenError(channels, "pts.txt", 255), NO_ERROR);
 }
 
@@ -642,19 +657,22 @@ TEST_F(ChannelsTest, ClosingAndChannelsThatAreNotOpen) {
   Channels channels(files_);
   const int not_open[] = {1, 0, 7, 300};
   EXPECT_EQ(ErrorOf([&] { channels.Close(not_open, AT); }), NO_ERROR);
-  EXPECT_EQ(ErrorOf([&] { channels.EndOfFileTest(2, AT); }), conio::ERR_BAD_FILE_NAME_OR_NUMBER);
-  EXPECT_EQ(ErrorOf([&] { channels.BeginRead(2, AT); }), conio::ERR_BAD_FILE_NAME_OR_NUMBER);
+  EXPECT_EQ(ErrorOf([&] { channels.EndOfFileTest(2, AT); }),
+            conio::RunErrorNumber::kBadFileNameOrNumber);
+  EXPECT_EQ(ErrorOf([&] { channels.BeginRead(2, AT); }),
+            conio::RunErrorNumber::kBadFileNameOrNumber);
   channels.OpenForInput("pts.txt", 1, AT);
   channels.OpenForInput("pts.txt", 2, AT);
   const int one[] = {1};
   channels.Close(one, AT);
-  EXPECT_EQ(ErrorOf([&] { channels.EndOfFileTest(1, AT); }), conio::ERR_BAD_FILE_NAME_OR_NUMBER);
+  EXPECT_EQ(ErrorOf([&] { channels.EndOfFileTest(1, AT); }),
+            conio::RunErrorNumber::kBadFileNameOrNumber);
   EXPECT_EQ(channels.EndOfFileTest(2, AT), 0);
   channels.OpenForInput("pts.txt", 1, AT);
   channels.Close({}, AT);  // an empty list closes every channel
   for (const int number : {1, 2}) {
     EXPECT_EQ(ErrorOf([&] { channels.EndOfFileTest(number, AT); }),
-              conio::ERR_BAD_FILE_NAME_OR_NUMBER);
+              conio::RunErrorNumber::kBadFileNameOrNumber);
   }
 }
 
@@ -675,7 +693,7 @@ TEST_F(ChannelsTest, HostNamesAsTheirUsersTypeThem) {
     std::string directory;  // the current directory, under the test's own
     std::string typed;
     float first;  // the first number read, 0 when the open is refused
-    int error = NO_ERROR;
+    Error error = NO_ERROR;
   } cases[] = {
       {"", "pts.txt", 1},
       {"", "data/pts.dat", 2},
@@ -689,7 +707,7 @@ TEST_F(ChannelsTest, HostNamesAsTheirUsersTypeThem) {
       {"", "C:pts.txt", 1},
       {"", "my pts.txt", 4},
       // Nine characters before the dot: the ninth begins the extension.
-      {"", "my points.txt", 0, conio::ERR_BAD_FILE_NAME},
+      {"", "my points.txt", 0, conio::RunErrorNumber::kBadFileName},
       {"", "PTS.TXT", 1},
       {"", "DATA/Pts.Dat", 2},
       {"", "points.dat", 5},
@@ -698,8 +716,8 @@ TEST_F(ChannelsTest, HostNamesAsTheirUsersTypeThem) {
       // Only the typed name is matched exactly; ignoring case, the match is
       // with the completed name, which cut these to MEASUREM.ENT and
       // POINTS.TEX.
-      {"", "Measurements", 0, conio::ERR_FILE_NOT_FOUND},
-      {"", "POINTS.TEXT", 0, conio::ERR_FILE_NOT_FOUND},
+      {"", "Measurements", 0, conio::RunErrorNumber::kFileNotFound},
+      {"", "POINTS.TEXT", 0, conio::RunErrorNumber::kFileNotFound},
       // The exact name first, else the first in byte order ignoring case.
       {"", "a.txt", 8},
       {"", "A.TXT", 9},
@@ -730,10 +748,15 @@ int WithoutPrivileges(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A child tells the error it met by its exit status, 0 for none.
+int AsExitStatus(Error error) {
+  return error ? static_cast<int>(*error) : 0;
+}
+
 int OpenErrorInChild(const std::string& name) {
   PosixFiles files;
   Channels channels(files);
-  return OpenError(channels, name);
+  return AsExitStatus(OpenError(channels, name));
 }
 
 TEST_F(ChannelsTest, AccessRefusedAndASharingViolation) {
@@ -751,16 +774,16 @@ TEST_F(ChannelsTest, AccessRefusedAndASharingViolation) {
   ASSERT_EQ(::chmod(pty.slave.c_str(), 0666), 0);
   const struct {
     std::string name;
-    int error;
+    Error error = NO_ERROR;
   } cases[] = {
-      {"secret.txt", conio::ERR_PATH_FILE_ACCESS_ERROR},
-      {"locked/p.txt", conio::ERR_PATH_FILE_ACCESS_ERROR},
-      {pty.slave, conio::ERR_PERMISSION_DENIED},
+      {"secret.txt", conio::RunErrorNumber::kPathFileAccessError},
+      {"locked/p.txt", conio::RunErrorNumber::kPathFileAccessError},
+      {pty.slave, conio::RunErrorNumber::kPermissionDenied},
   };
   for (const auto& c : cases) {
     const int error = WithoutPrivileges([&] { return OpenErrorInChild(c.name); });
     if (error == CHILD_SKIPPED) GTEST_SKIP() << "running as root and cannot become nobody";
-    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(error, AsExitStatus(c.error)) << c.name;
   }
   ::close(user);
 }
@@ -778,7 +801,7 @@ TEST_F(ChannelsTest, NoFreeHandleIsFileNotFound) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), conio::ERR_FILE_NOT_FOUND);
+  EXPECT_EQ(WEXITSTATUS(status), AsExitStatus(conio::RunErrorNumber::kFileNotFound));
 }
 
 class SerialPortTest : public ChannelsTest {
@@ -857,21 +880,21 @@ TEST_F(SerialPortTest, RefusedOptionsAndAbsentPorts) {
   const struct {
     PosixFiles* files;
     std::string name;
-    int error;
+    Error error = NO_ERROR;
   } cases[] = {
-      {&files, "COM1:fast", conio::ERR_BAD_FILE_NAME},
-      {&files, "COM1:0", conio::ERR_BAD_FILE_NAME},
-      {&files, "COM1: 9600", conio::ERR_BAD_FILE_NAME},
-      {&files, "COM1:9600,X", conio::ERR_BAD_FILE_NAME},
-      {&files, "COM1:9600,NE", conio::ERR_BAD_FILE_NAME},
-      {&files, "COM1:9600,N,9", conio::ERR_BAD_FILE_NAME},
-      {&files, "COM1:9600,N,8,3", conio::ERR_BAD_FILE_NAME},
-      {&files, "COM1:9600,N,8,1,", conio::ERR_BAD_FILE_NAME},
-      {&files, "COM1:99999999999", conio::ERR_BAD_FILE_NAME},
+      {&files, "COM1:fast", conio::RunErrorNumber::kBadFileName},
+      {&files, "COM1:0", conio::RunErrorNumber::kBadFileName},
+      {&files, "COM1: 9600", conio::RunErrorNumber::kBadFileName},
+      {&files, "COM1:9600,X", conio::RunErrorNumber::kBadFileName},
+      {&files, "COM1:9600,NE", conio::RunErrorNumber::kBadFileName},
+      {&files, "COM1:9600,N,9", conio::RunErrorNumber::kBadFileName},
+      {&files, "COM1:9600,N,8,3", conio::RunErrorNumber::kBadFileName},
+      {&files, "COM1:9600,N,8,1,", conio::RunErrorNumber::kBadFileName},
+      {&files, "COM1:99999999999", conio::RunErrorNumber::kBadFileName},
       // A speed the port cannot run at.
-      {&files, "COM1:9601", conio::ERR_DEVICE_IO_ERROR},
-      {&files, "COM2:", conio::ERR_DEVICE_UNAVAILABLE},
-      {&locked_port, "COM1:", conio::ERR_DEVICE_UNAVAILABLE},
+      {&files, "COM1:9601", conio::RunErrorNumber::kDeviceIoError},
+      {&files, "COM2:", conio::RunErrorNumber::kDeviceUnavailable},
+      {&locked_port, "COM1:", conio::RunErrorNumber::kDeviceUnavailable},
   };
   for (const auto& c : cases) {
     Channels channels(*c.files);
@@ -900,7 +923,7 @@ TEST_F(SerialPortTest, APortIsANamedDeviceThatLeavesTheLineFeed) {
   read.Number(x, AT);  // LF and 3
   EXPECT_EQ(x, 3);
   pty.CloseMaster();  // the line hangs up: the end of the data
-  EXPECT_EQ(ErrorOf([&] { read.Number(y, AT); }), conio::ERR_INPUT_PAST_END);
+  EXPECT_EQ(ErrorOf([&] { read.Number(y, AT); }), conio::RunErrorNumber::kInputPastEnd);
   EXPECT_EQ(channels.EndOfFileTest(DATA_CHANNEL, AT), -1);
 }
 

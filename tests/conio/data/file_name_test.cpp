@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "conio/data/file_lookup.h"
 #include "conio/base/run_error.h"
+#include "conio/data/file_lookup.h"
+#include "tests/support/raised.h"
 
 namespace {
 
 using conio::CompleteFileName;
-using conio::ERR_BAD_FILE_NAME;
-using conio::ERR_DEVICE_UNAVAILABLE;
+using conio::RunErrorNumber;
 
 const std::vector<std::string> DATA_DIRECTORY = {"DATA"};
 
 struct Case {
   std::string typed;
   std::string completed;  // empty when refused
-  int error = 0;
+  std::optional<RunErrorNumber> error = std::nullopt;
 };
 
 void ExpectCompletions(const std::vector<Case>& cases,
@@ -40,10 +40,10 @@ TEST(FileNameCompletion, ExamplesWithTheCurrentDirectoryData) {
           {"a:\\x\\..\\y.dat", "A:\\Y.DAT"},
           {"points.text", "C:\\DATA\\POINTS.TEX"},
           {"measurements", "C:\\DATA\\MEASUREM.ENT"},
-          {"measurements.txt", "", ERR_BAD_FILE_NAME},
+          {"measurements.txt", "", RunErrorNumber::kBadFileName},
           {".\\pts.txt", "C:\\DATA\\PTS.TXT"},
           {"..\\pts.txt", "C:\\PTS.TXT"},
-          {"..\\..\\pts.txt", "", ERR_BAD_FILE_NAME},
+          {"..\\..\\pts.txt", "", RunErrorNumber::kBadFileName},
       },
       DATA_DIRECTORY);
 }
@@ -61,24 +61,24 @@ TEST(FileNameCompletion, DriveAndDirectory) {
           {"x\\.\\y", "C:\\DATA\\X\\Y"},
           // Another drive has no current directory, and that is found
           // before the rest of the name is looked at.
-          {"q:pts.txt", "", ERR_DEVICE_UNAVAILABLE},
-          {"q:", "", ERR_DEVICE_UNAVAILABLE},
-          {"q:x\\", "", ERR_DEVICE_UNAVAILABLE},
-          {"q:*.txt", "", ERR_DEVICE_UNAVAILABLE},
+          {"q:pts.txt", "", RunErrorNumber::kDeviceUnavailable},
+          {"q:", "", RunErrorNumber::kDeviceUnavailable},
+          {"q:x\\", "", RunErrorNumber::kDeviceUnavailable},
+          {"q:*.txt", "", RunErrorNumber::kDeviceUnavailable},
           {"q:\\x", "Q:\\X"},
           {"a:/x/y", "A:/X/Y"},
           // No file's own name at the end, an empty component, a drive that
           // is not a letter.
-          {"C:", "", ERR_BAD_FILE_NAME},
-          {"c:\\", "", ERR_BAD_FILE_NAME},
-          {"x\\", "", ERR_BAD_FILE_NAME},
-          {".", "", ERR_BAD_FILE_NAME},
-          {"..", "", ERR_BAD_FILE_NAME},
-          {"x\\..", "", ERR_BAD_FILE_NAME},
-          {"a\\\\b", "", ERR_BAD_FILE_NAME},
-          {"//x", "", ERR_BAD_FILE_NAME},
-          {"1:x", "", ERR_BAD_FILE_NAME},
-          {"::x", "", ERR_BAD_FILE_NAME},
+          {"C:", "", RunErrorNumber::kBadFileName},
+          {"c:\\", "", RunErrorNumber::kBadFileName},
+          {"x\\", "", RunErrorNumber::kBadFileName},
+          {".", "", RunErrorNumber::kBadFileName},
+          {"..", "", RunErrorNumber::kBadFileName},
+          {"x\\..", "", RunErrorNumber::kBadFileName},
+          {"a\\\\b", "", RunErrorNumber::kBadFileName},
+          {"//x", "", RunErrorNumber::kBadFileName},
+          {"1:x", "", RunErrorNumber::kBadFileName},
+          {"::x", "", RunErrorNumber::kBadFileName},
       },
       DATA_DIRECTORY);
 }
@@ -93,14 +93,14 @@ TEST(FileNameCompletion, DotsAndTheEightThreeCut) {
           {"abcdefghijklmnop", "C:\\ABCDEFGH.IJK"},
           {"a.textfile", "C:\\A.TEX"},
           {"pts.", "C:\\PTS."},
-          {"a.b.c", "", ERR_BAD_FILE_NAME},
-          {"a.txt.", "", ERR_BAD_FILE_NAME},
-          {"abcdefghijkl.x", "", ERR_BAD_FILE_NAME},
-          {".dat", "", ERR_BAD_FILE_NAME},
-          {"..x", "", ERR_BAD_FILE_NAME},
-          {"...\\x", "", ERR_BAD_FILE_NAME},
-          {"x\\...", "", ERR_BAD_FILE_NAME},
-          {"..\\x", "", ERR_BAD_FILE_NAME},  // above the root
+          {"a.b.c", "", RunErrorNumber::kBadFileName},
+          {"a.txt.", "", RunErrorNumber::kBadFileName},
+          {"abcdefghijkl.x", "", RunErrorNumber::kBadFileName},
+          {".dat", "", RunErrorNumber::kBadFileName},
+          {"..x", "", RunErrorNumber::kBadFileName},
+          {"...\\x", "", RunErrorNumber::kBadFileName},
+          {"x\\...", "", RunErrorNumber::kBadFileName},
+          {"..\\x", "", RunErrorNumber::kBadFileName},  // above the root
           // Blanks and bytes from 0x80 up are ordinary and keep their case.
           {"my data.txt", "C:\\MY DATA.TXT"},
           {"\x81\xe9t\x7f.txt", "C:\\\x81\xe9T\x7f.TXT"},
@@ -115,7 +115,9 @@ TEST(FileNameCompletion, EveryByteInsideAName) {
     const std::string typed = std::string("ab") + c + "d";
     const bool refused = byte < 0x20 || rejected.find(c) != std::string::npos;
     const auto completion = CompleteFileName(typed, std::vector<std::string>{});
-    EXPECT_EQ(completion.error, refused ? ERR_BAD_FILE_NAME : 0) << "byte " << byte;
+    EXPECT_EQ(completion.error,
+              refused ? std::optional(RunErrorNumber::kBadFileName) : std::nullopt)
+        << "byte " << byte;
   }
 }
 
@@ -127,20 +129,21 @@ TEST(FileNameCompletion, AtMost128CharactersCountingTheCurrentDirectory) {
   const auto exactly = CompleteFileName(thirteen_parts + "\\abcdefgh", root);
   EXPECT_EQ(exactly.name.text, "C:" + thirteen_parts + "\\ABCDEFGH");
   EXPECT_EQ(exactly.name.text.size(), 128u);
-  EXPECT_EQ(CompleteFileName(thirteen_parts + "\\abcdefgh.", root).error, ERR_BAD_FILE_NAME);
+  EXPECT_EQ(CompleteFileName(thirteen_parts + "\\abcdefgh.", root).error,
+            RunErrorNumber::kBadFileName);
   // 128 characters without the inserted dot, 129 with it.
   EXPECT_EQ(CompleteFileName(thirteen_parts.substr(0, 108) + "\\abcdefg\\abcdefghi", root).error,
-            ERR_BAD_FILE_NAME);
+            RunErrorNumber::kBadFileName);
 
   const std::vector<std::string> long_directory = {std::string(123, 'd')};
   EXPECT_EQ(CompleteFileName("p", long_directory).name.text.size(), 128u);
-  EXPECT_EQ(CompleteFileName("pq", long_directory).error, ERR_BAD_FILE_NAME);
+  EXPECT_EQ(CompleteFileName("pq", long_directory).error, RunErrorNumber::kBadFileName);
 }
 
 TEST(FileNameCompletion, WithoutACurrentDirectoryOnlyAbsoluteNames) {
   ExpectCompletions(
       {
-          {"pts.txt", "", ERR_DEVICE_UNAVAILABLE},
+          {"pts.txt", "", RunErrorNumber::kDeviceUnavailable},
           {"\\pts.txt", "C:\\PTS.TXT"},
       },
       std::nullopt);
@@ -149,7 +152,7 @@ TEST(FileNameCompletion, WithoutACurrentDirectoryOnlyAbsoluteNames) {
 TEST(FileNameCompletion, ComponentsKeepWhatWasTypedForTheLookup) {
   const auto completion =
       CompleteFileName("Data/../Data/Points.Text", std::vector<std::string>{"home", "Ann"});
-  ASSERT_EQ(completion.error, 0);
+  ASSERT_FALSE(completion.error);
   std::vector<std::pair<std::string, std::string>> components;
   for (const auto& component : completion.name.path)
     components.emplace_back(component.typed, component.completed);

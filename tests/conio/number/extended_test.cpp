@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "conio/program/termination.h"
+#include "tests/support/raised.h"
 #include "tests/support/test_console.h"
 
 namespace {
@@ -40,14 +41,11 @@ using Arithmetics =
 TYPED_TEST_SUITE(InBothArithmetics, Arithmetics, ArithmeticName);
 
 template <typename Extended>
-int ErrorOfStore(Extended value) {
-  try {
-    conio::StoreSingle(value, AT);
-  } catch (const conio::RunError& error) {
-    EXPECT_EQ(error.at.offset, AT.offset);
-    return error.number;
-  }
-  return 0;
+std::optional<conio::RunErrorNumber> ErrorOfStore(Extended value) {
+  const auto error = kavlorn_test::Raised([&] { conio::StoreSingle(value, AT); });
+  if (!error) return std::nullopt;
+  EXPECT_EQ(error->at.offset, AT.offset);
+  return error->number;
 }
 
 TYPED_TEST(InBothArithmetics, DivisionsAndTheirErrors) {
@@ -56,12 +54,12 @@ TYPED_TEST(InBothArithmetics, DivisionsAndTheirErrors) {
   struct Case {
     Extended value;
     Fault fault;
-    int error;
+    std::optional<conio::RunErrorNumber> error = std::nullopt;
   } cases[] = {
-      {E(0) / E(0), Fault::kInvalid, conio::ERR_OVERFLOW},
-      {E(1) / E(0), Fault::kDivideByZero, conio::ERR_DIVISION_BY_ZERO},
-      {E(-2.5f) / E(-0.0f), Fault::kDivideByZero, conio::ERR_DIVISION_BY_ZERO},
-      {E(1) / E(4), Fault::kNone, 0},
+      {E(0) / E(0), Fault::kInvalid, conio::RunErrorNumber::kOverflow},
+      {E(1) / E(0), Fault::kDivideByZero, conio::RunErrorNumber::kDivisionByZero},
+      {E(-2.5f) / E(-0.0f), Fault::kDivideByZero, conio::RunErrorNumber::kDivisionByZero},
+      {E(1) / E(4), Fault::kNone, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.value.fault(), c.fault);
@@ -81,9 +79,10 @@ TYPED_TEST(InBothArithmetics, TheFirstFaultOfAnExpressionWins) {
   EXPECT_EQ(((largest * E(2)) + (E(1) / E(0))).fault(), Fault::kOverflow);
   EXPECT_EQ(((E(1) / E(0)) + (largest * E(2))).fault(), Fault::kDivideByZero);
   EXPECT_EQ((E(1) / (largest * E(2))).fault(), Fault::kOverflow);
-  EXPECT_EQ(ErrorOfStore(E(1) / (largest * E(2))), conio::ERR_OVERFLOW);
-  EXPECT_EQ(ErrorOfStore((largest * E(2) - largest * E(2)) / E(0)), conio::ERR_OVERFLOW);
-  EXPECT_EQ(ErrorOfStore(largest * E(2) * E(0)), conio::ERR_OVERFLOW);
+  EXPECT_EQ(ErrorOfStore(E(1) / (largest * E(2))), conio::RunErrorNumber::kOverflow);
+  EXPECT_EQ(ErrorOfStore((largest * E(2) - largest * E(2)) / E(0)),
+            conio::RunErrorNumber::kOverflow);
+  EXPECT_EQ(ErrorOfStore(largest * E(2) * E(0)), conio::RunErrorNumber::kOverflow);
 }
 
 TYPED_TEST(InBothArithmetics, IntermediatesKeepSixtyFourBits) {
@@ -103,9 +102,9 @@ TYPED_TEST(InBothArithmetics, SingleRangeAndGradualUnderflow) {
   EXPECT_EQ(conio::StoreSingle(E(largest), AT), largest);
   // Just under the halfway point above the largest Single still rounds to it.
   EXPECT_EQ(conio::StoreSingle(Extended::FromDouble(0x1.fffffefffffffp127), AT), largest);
-  EXPECT_EQ(ErrorOfStore(Extended::FromDouble(0x1.ffffffp127)), conio::ERR_OVERFLOW);
-  EXPECT_EQ(ErrorOfStore(Extended::FromDouble(-0x1.ffffffp127)), conio::ERR_OVERFLOW);
-  EXPECT_EQ(ErrorOfStore(E(largest) * E(2)), conio::ERR_OVERFLOW);
+  EXPECT_EQ(ErrorOfStore(Extended::FromDouble(0x1.ffffffp127)), conio::RunErrorNumber::kOverflow);
+  EXPECT_EQ(ErrorOfStore(Extended::FromDouble(-0x1.ffffffp127)), conio::RunErrorNumber::kOverflow);
+  EXPECT_EQ(ErrorOfStore(E(largest) * E(2)), conio::RunErrorNumber::kOverflow);
   EXPECT_EQ(conio::StoreSingle(E(0x1p-100f) * E(0x1p-40f), AT), 0x1p-140f);
   EXPECT_EQ(conio::StoreSingle(E(0x1p-100f) * E(0x1p-60f), AT), 0.0f);
 }
@@ -131,11 +130,10 @@ TYPED_TEST(InBothArithmetics, AStoredSumOfTwoSinglesIsTheSingleSum) {
   using Extended = TypeParam;
   const auto E = [](float value) { return Extended::FromSingle(value); };
   const auto outcome = [](auto store) {
-    try {
-      return std::pair(std::bit_cast<std::uint32_t>(store()), 0);
-    } catch (const conio::RunError& error) {
-      return std::pair(std::uint32_t{0}, error.number);
-    }
+    std::uint32_t bits = 0;
+    const auto error =
+        kavlorn_test::RaisedNumber([&] { bits = std::bit_cast<std::uint32_t>(store()); });
+    return std::pair(bits, error);
   };
   const float largest = std::numeric_limits<float>::max();
   std::vector<std::pair<float, float>> pairs = {
@@ -163,24 +161,24 @@ TEST(SingleStore, ADoubleReachesTheSingleRangeTheSameWay) {
   const struct {
     double value;
     float single;
-    int error;
+    std::optional<conio::RunErrorNumber> error = std::nullopt;
   } cases[] = {
-      {0x1.fffffefffffffp127, std::numeric_limits<float>::max(), 0},
-      {0x1.ffffffp127, 0, conio::ERR_OVERFLOW},
-      {-0x1.ffffffp127, 0, conio::ERR_OVERFLOW},
-      {HUGE_VAL, 0, conio::ERR_OVERFLOW},
-      {1e-40, 1e-40f, 0},
-      {-1e-50, -0.0f, 0},
-      {1.0 + 0x1p-24, 1.0f, 0},
+      {0x1.fffffefffffffp127, std::numeric_limits<float>::max(), {}},
+      {0x1.ffffffp127, 0, conio::RunErrorNumber::kOverflow},
+      {-0x1.ffffffp127, 0, conio::RunErrorNumber::kOverflow},
+      {HUGE_VAL, 0, conio::RunErrorNumber::kOverflow},
+      {1e-40, 1e-40f, {}},
+      {-1e-50, -0.0f, {}},
+      {1.0 + 0x1p-24, 1.0f, {}},
   };
   for (const auto& c : cases) {
-    try {
-      const float single = conio::StoreSingleFromDouble(c.value, AT);
-      EXPECT_EQ(c.error, 0) << c.value;
+    float single = 0;
+    const auto error =
+        kavlorn_test::RaisedNumber([&] { single = conio::StoreSingleFromDouble(c.value, AT); });
+    EXPECT_EQ(error, c.error) << c.value;
+    if (!error) {
       EXPECT_EQ(std::bit_cast<std::uint32_t>(single), std::bit_cast<std::uint32_t>(c.single))
           << c.value;
-    } catch (const conio::RunError& error) {
-      EXPECT_EQ(error.number, c.error) << c.value;
     }
   }
 }

@@ -17,13 +17,13 @@
 
 #include "conio/number/number_parse_powers.h"
 #include "tests/support/exact_decimal.h"
+#include "tests/support/raised.h"
 
 namespace {
 
 using conio::END_OF_TEXT;
-using conio::ERR_OVERFLOW;
-using conio::ERR_TYPE_MISMATCH;
 using conio::NumberKind;
+using conio::RunErrorNumber;
 using kavlorn_test::BinaryNumber;
 using kavlorn_test::DecimalNumber;
 using kavlorn_test::Format;
@@ -33,17 +33,17 @@ constexpr conio::CodeAddress AT{0x0ABC};
 // What one conversion gave: a field, or the number of the error it raised.
 struct Outcome {
   conio::NumberField field;
-  int error = 0;
+  std::optional<RunErrorNumber> error = std::nullopt;
 };
 
 Outcome Convert(std::string_view text, NumberKind kind = NumberKind::kSingle,
                 std::size_t start = 0) {
   Outcome outcome;
-  try {
-    outcome.field = conio::ConvertNumberField(text, start, kind, AT);
-  } catch (const conio::RunError& error) {
-    EXPECT_EQ(error.at.offset, AT.offset);
-    outcome.error = error.number;
+  const auto error = kavlorn_test::Raised(
+      [&] { outcome.field = conio::ConvertNumberField(text, start, kind, AT); });
+  if (error) {
+    EXPECT_EQ(error->at.offset, AT.offset);
+    outcome.error = error->number;
   }
   return outcome;
 }
@@ -63,14 +63,14 @@ std::string Hex(double value) {
 struct Expected {
   double value = 0;
   int terminator = END_OF_TEXT;
-  int error = 0;
+  std::optional<RunErrorNumber> error = std::nullopt;
 };
 
 void ExpectOutcome(std::string_view text, NumberKind kind, const Expected& expected) {
   SCOPED_TRACE("text \"" + std::string(text) + "\"");
   const Outcome got = Convert(text, kind);
   EXPECT_EQ(got.error, expected.error);
-  if (got.error != 0 || expected.error != 0) return;
+  if (got.error || expected.error) return;
   EXPECT_TRUE(Same(got.field.value, expected.value))
       << Hex(got.field.value) << " instead of " << Hex(expected.value);
   EXPECT_EQ(got.field.terminator, expected.terminator);
@@ -87,8 +87,8 @@ void ExpectCases(const std::vector<Case>& cases) {
     ExpectOutcome(c.text, c.kind, c.expected);
 }
 
-constexpr Expected OVERFLOW_ERROR{0, END_OF_TEXT, ERR_OVERFLOW};
-constexpr Expected MISMATCH_ERROR{0, END_OF_TEXT, ERR_TYPE_MISMATCH};
+constexpr Expected OVERFLOW_ERROR{0, END_OF_TEXT, RunErrorNumber::kOverflow};
+constexpr Expected MISMATCH_ERROR{0, END_OF_TEXT, RunErrorNumber::kTypeMismatch};
 
 TEST(NumberField, EdgeCasesGiveValueTerminatorOrError) {
   ExpectCases({
@@ -346,7 +346,7 @@ TEST(NumberField, TheTerminatorAndTheNextPosition) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const Outcome got = Convert(c.text, NumberKind::kSingle, c.start);
-    ASSERT_EQ(got.error, 0);
+    ASSERT_FALSE(got.error);
     EXPECT_EQ(got.field.value, c.value);
     EXPECT_EQ(got.field.terminator, c.terminator);
     EXPECT_EQ(got.field.next, c.next);
@@ -493,10 +493,10 @@ Reference ReferenceFor(const DecimalCase& c) {
 void ExpectKind(const DecimalCase& c, NumberKind kind, const std::optional<double>& expected) {
   const Outcome got = Convert(c.text, kind);
   if (!expected) {
-    EXPECT_EQ(got.error, ERR_OVERFLOW);
+    EXPECT_EQ(got.error, RunErrorNumber::kOverflow);
     return;
   }
-  ASSERT_EQ(got.error, 0);
+  ASSERT_FALSE(got.error);
   EXPECT_TRUE(Same(got.field.value, *expected))
       << Hex(got.field.value) << " instead of " << Hex(*expected);
   EXPECT_EQ(got.field.terminator, END_OF_TEXT);

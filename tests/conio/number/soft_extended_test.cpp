@@ -15,6 +15,7 @@
 #include "conio/number/number_parse.h"
 #include "fit/fit_line.h"
 #include "tests/support/extended_differential.h"
+#include "tests/support/raised.h"
 
 namespace {
 
@@ -236,18 +237,14 @@ TEST(SoftExtendedAgainstHardware, EveryOperationBitForBit) {
 struct PathOutcome {
   std::uint64_t first = 0;
   std::uint64_t second = 0;
-  int error = 0;
+  std::optional<conio::RunErrorNumber> error = std::nullopt;
   bool operator==(const PathOutcome&) const = default;
 };
 
 template <typename Compute>
 PathOutcome Outcome(Compute compute) {
   PathOutcome outcome;
-  try {
-    compute(outcome);
-  } catch (const conio::RunError& error) {
-    outcome.error = error.number;
-  }
+  outcome.error = kavlorn_test::RaisedNumber([&] { compute(outcome); });
   return outcome;
 }
 
