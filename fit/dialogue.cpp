@@ -3,9 +3,9 @@
 #include <string>
 
 #include "conio/console/console_input.h"
-#include "conio/program/input.h"
 #include "conio/number/extended.h"
 #include "conio/number/number_text.h"
+#include "conio/program/input.h"
 #include "fit/code_addresses.h"
 #include "fit/fit_line.h"
 

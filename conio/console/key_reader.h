@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "conio/host/host.h"
 #include "conio/console/keys.h"
+#include "conio/host/host.h"
 
 namespace conio {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "conio/host/host.h"
 #include "conio/base/run_error.h"
+#include "conio/host/host.h"
 
 namespace conio {
 

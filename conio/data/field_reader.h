@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
+#include "conio/base/run_error.h"
 #include "conio/data/channel_bytes.h"
 #include "conio/number/number_parse.h"
-#include "conio/base/run_error.h"
 
 namespace conio {
 

@@ -11,8 +11,8 @@
 #include <ctime>
 #include <utility>
 
-#include "conio/terminal/cursor_report.h"
 #include "conio/posix/posix_terminal_mode.h"
+#include "conio/terminal/cursor_report.h"
 
 namespace conio::host {
 namespace {

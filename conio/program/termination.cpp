@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "conio/number/extended.h"
 #include "conio/console/key_reader.h"
+#include "conio/number/extended.h"
 
 namespace conio {
 namespace {
@@ -51,7 +51,8 @@ void AwaitKey(host::Console& console) {
 
 int FinishProgram(Runtime& runtime, EndReason reason) {
   runtime.channels.CloseAll();
-  const bool both_console = runtime.console.flags.input_is_console && runtime.console.flags.output_is_console;
+  const bool both_console =
+      runtime.console.flags.input_is_console && runtime.console.flags.output_is_console;
   if (reason != EndReason::kNormal && both_console) {
     runtime.console.out.LineEnd();
     runtime.console.out.PutText(HIT_ANY_KEY);

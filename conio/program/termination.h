@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "conio/host/host.h"
 #include "conio/base/run_error.h"
+#include "conio/host/host.h"
 #include "conio/program/runtime.h"
 
 namespace conio {

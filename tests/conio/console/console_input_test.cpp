@@ -107,7 +107,8 @@ TEST(InputStatement, TheQuestionMarkFlag) {
   conio::ConsoleSession console(host.console);
   std::string value;
   const conio::InputTarget targets[] = {&value};
-  EXPECT_TRUE(conio::InputStatement(console, conio::InputRequest{"Name", false, false}, targets, AT));
+  EXPECT_TRUE(
+      conio::InputStatement(console, conio::InputRequest{"Name", false, false}, targets, AT));
   EXPECT_EQ(host.console.output, "Name? x\r\n");
 }
 
