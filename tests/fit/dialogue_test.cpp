@@ -3,11 +3,7 @@
 #include "fit/dialogue.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,30 +66,20 @@ Outcome RunWith(const std::string& input) {
   return RunWith(host);
 }
 
-class DataFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kavlorn-dialogue-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+// The data files of the runs, on the test host's disk in memory.
+const std::string DATA_DIRECTORY = "/home/user/data";
+const std::string DATA_PATH = DATA_DIRECTORY + "/points.dat";
 
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  // The output of a file-path run on a file holding these bytes.
-  Outcome RunOnFile(const std::string& bytes) {
-    return RunWith("\r" + Write("points.dat", bytes) + "\r");
-  }
-  std::string FileRunStart(const std::string& path) const {
-    return BANNER + ASK_FILE + "\r\n" + ASK_NAME + path + "\r\n";
-  }
+// The output of a run that types the path of a file holding these bytes.
+Outcome RunOnFile(const std::string& bytes) {
+  TestHost host("\r" + DATA_PATH + "\r");
+  host.files.PutFile(DATA_PATH, bytes);
+  return RunWith(host);
+}
 
-  std::string dir_;
-};
+std::string FileRunStart(const std::string& path) {
+  return BANNER + ASK_FILE + "\r\n" + ASK_NAME + path + "\r\n";
+}
 
 TEST(Dialogue, KeyboardSessionInStreamForm) {
   const Outcome run = RunWith("n\r1\r3\r\r2\r5\rn\r");
@@ -185,17 +171,16 @@ TEST(Dialogue, AnEntryThatIsNotANumberIsAskedAgain) {
       << run.output;
 }
 
-TEST_F(DataFiles, FilePathReportsTheFit) {
-  const std::string path = Write("points.dat", "1 3\r\n2 5\r\n");
-  const Outcome run = RunWith("\r" + path + "\r");
+TEST(DataFiles, FilePathReportsTheFit) {
+  const Outcome run = RunOnFile("1 3\r\n2 5\r\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, FileRunStart(path) +
+  EXPECT_EQ(run.output, FileRunStart(DATA_PATH) +
                             "Number of points read =  2 \r\n"
                             "intercept =  1 \r\n"
                             "slope =      2 \r\n");
 }
 
-TEST_F(DataFiles, FailuresEndWithTheirReport) {
+TEST(DataFiles, FailuresEndWithTheirReport) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -217,15 +202,17 @@ TEST_F(DataFiles, FailuresEndWithTheirReport) {
   }
 }
 
-TEST_F(DataFiles, AMissingFileIsReportedBeforeAnyPoint) {
-  const std::string path = dir_ + "/nosuch.dat";
-  const Outcome run = RunWith("\r" + path + "\r");
+TEST(DataFiles, AMissingFileIsReportedBeforeAnyPoint) {
+  const std::string path = DATA_DIRECTORY + "/nosuch.dat";
+  TestHost host("\r" + path + "\r");
+  host.files.PutDirectory(DATA_DIRECTORY);
+  const Outcome run = RunWith(host);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output,
             FileRunStart(path) + "\r\nFile not found in module KAVLORN  at address 1E6B:01A6\r\n");
 }
 
-TEST_F(DataFiles, AtMostAThousandPairsAreRead) {
+TEST(DataFiles, AtMostAThousandPairsAreRead) {
   std::string bytes;
   // x cycles through 0 to 3 so that every sum stays exact: y = 3x + 1.
   for (int i = 1; i <= 1005; ++i)
@@ -320,6 +307,7 @@ TEST(Termination, KeysTypedWhileADeviceIsRead) {
   for (const Case& c : cases) {
     TestHost host("\r" + c.device + "\r" + c.keys, ConsoleFlags{true, true});
     host.console.keys_after_pause = "k";
+    host.files.PutDevice(c.device, "");
     host.files.keys_before_device_read = {c.keys_at_read};
     std::vector<std::string> rows = {"Read data from a file (Y/n)?", ASK_NAME + c.device};
     rows.insert(rows.end(), c.rows.begin(), c.rows.end());

@@ -10,91 +10,46 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conio/base/run_error.h"
 #include "conio/data/channel_bytes.h"
-#include "conio/data/channels.h"
 #include "conio/data/file_lookup.h"
 #include "conio/data/file_name.h"
-#include "tests/support/raised.h"
+#include "tests/support/channel_reading.h"
+#include "tests/support/memory_files.h"
 
 namespace {
 
 using conio::host::EntryKind;
+using kavlorn_test::OpenAndRead;
+using kavlorn_test::Reading;
 
 void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-const std::vector<std::string> WORKING_DIRECTORY = {"data", "Sub Dir"};
-const std::string DATA_PATH = "/data/Sub Dir/pts.txt";
+const std::string DATA_DIRECTORY = "/data/Sub Dir";
+const std::string DATA_PATH = DATA_DIRECTORY + "/pts.txt";
+const std::string PORT_PATH = "/dev/ttyS0";
 
-// A small fixed tree with one data file; its bytes are the fuzzer's own
-// buffer, so a read past them is caught.
-class MemoryFiles final : public conio::host::Files {
- public:
-  MemoryFiles(std::string_view data, std::size_t most_per_read, bool device)
-      : data_(data), most_per_read_(most_per_read), device_(device) {}
-
-  std::optional<std::vector<std::string>> CurrentDirectory() override { return WORKING_DIRECTORY; }
-  EntryKind Kind(const std::string& path) override {
-    if (DIRECTORIES.contains(path + "/") || path == "/") return EntryKind::kDirectory;
-    return path == DATA_PATH ? EntryKind::kOther : EntryKind::kMissing;
+// A small fixed tree whose one data file, in the working directory, holds
+// the data as a disk file or as a device.
+void PutTree(kavlorn_test::MemoryFiles& files, std::string_view data, bool device) {
+  files.ChangeDirectory(DATA_DIRECTORY);
+  if (device) {
+    files.PutDevice(DATA_PATH, data);
+  } else {
+    files.PutFile(DATA_PATH, data);
   }
-  std::vector<std::string> DirectoryEntries(const std::string& path) override {
-    const auto found = DIRECTORIES.find(path);
-    return found == DIRECTORIES.end() ? std::vector<std::string>{} : found->second;
-  }
-  Opened OpenForReading(const std::string& path) override {
-    if (path != DATA_PATH) return {-1, conio::RunErrorNumber::kFileNotFound};
-    return {HANDLE, std::nullopt};
-  }
-  Opened OpenKeyboard() override { return {-1, conio::RunErrorNumber::kDeviceUnavailable}; }
-  Opened OpenSerialPort(int port, const conio::host::SerialOptions& options) override {
-    Require(port == 1 || port == 2);
-    Require(!options.speed || *options.speed > 0);
-    Require(!options.parity ||
-            std::string_view("NEOSM").find(*options.parity) != std::string_view::npos);
-    Require(!options.data_bits || (*options.data_bits >= 5 && *options.data_bits <= 8));
-    Require(!options.stop_bits || *options.stop_bits == 1 || *options.stop_bits == 2);
-    return {HANDLE, std::nullopt};
-  }
-  bool IsCharacterDevice(int) override { return device_; }
-  bool SwitchToRawTransfer(int) override { return true; }
-  Transfer Read(int handle, std::span<unsigned char> buffer) override {
-    Require(handle == HANDLE);
-    const std::size_t count = std::min({buffer.size(), most_per_read_, data_.size() - next_});
-    std::memcpy(buffer.data(), data_.data() + next_, count);
-    next_ += count;
-    ++reads;
-    return {count, std::nullopt};
-  }
-  std::optional<conio::RunErrorNumber> Close(int handle) override {
-    Require(handle == HANDLE);
-    return std::nullopt;
-  }
-
-  std::size_t reads = 0;
-
- private:
-  static constexpr int HANDLE = 3;
-  inline static const std::map<std::string, std::vector<std::string>> DIRECTORIES = {
-      {"/", {"data"}},
-      {"/data/", {"Sub Dir"}},
-      {"/data/Sub Dir/", {"pts.txt"}},
-  };
-  std::string_view data_;
-  std::size_t most_per_read_;
-  bool device_;
-  std::size_t next_ = 0;
-};
+}
 
 void CheckCompletion(std::string_view typed) {
-  const conio::Completion completion = conio::CompleteFileName(typed, WORKING_DIRECTORY);
+  kavlorn_test::MemoryFiles files;
+  PutTree(files, "", false);
+  const conio::Completion completion = conio::CompleteFileName(typed, files.CurrentDirectory());
   if (completion.error) {
     Require(completion.error == conio::RunErrorNumber::kBadFileName ||
             completion.error == conio::RunErrorNumber::kDeviceUnavailable);
@@ -107,39 +62,25 @@ void CheckCompletion(std::string_view typed) {
     Require(!component.completed.empty() && component.completed.size() <= 12);
     Require(component.typed.find_first_of("\\/") == std::string::npos);
   }
-  MemoryFiles files("", 1, false);
   const conio::HostPath found = conio::FindOnHost(files, name);
   Require(found.error || files.Kind(found.path) != EntryKind::kMissing);
 }
 
-struct Outcome {
-  std::vector<float> values;
-  std::optional<conio::RunErrorNumber> error = std::nullopt;
-};
-
-// The program's loop: up to 1000 pairs, each after a false end-of-file test.
-Outcome ReadPairs(conio::host::Files& files, const std::string& name) {
-  constexpr conio::CodeAddress AT{0};
-  Outcome outcome;
-  conio::Channels channels(files);
-  outcome.error = kavlorn_test::RaisedNumber([&] {
-    channels.OpenForInput(name, 1, AT);
-    for (int i = 0; i < 1000 && channels.EndOfFileTest(1, AT) == 0; ++i) {
-      auto read = channels.BeginRead(1, AT);
-      for (int target = 0; target < 2; ++target) {
-        float value = 0;
-        read.Number(value, AT);
-        outcome.values.push_back(value);
-      }
-    }
-  });
-  return outcome;
-}
-
-bool SameValues(const Outcome& a, const Outcome& b) {
+bool SameValues(const Reading& a, const Reading& b) {
   if (a.error != b.error || a.values.size() != b.values.size()) return false;
   return a.values.empty() ||
          std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(float)) == 0;
+}
+
+// Each port's open was given settings of their ranges only.
+void CheckSerialOptions(const std::vector<conio::host::SerialOptions>& given) {
+  for (const conio::host::SerialOptions& options : given) {
+    Require(!options.speed || *options.speed > 0);
+    Require(!options.parity ||
+            std::string_view("NEOSM").find(*options.parity) != std::string_view::npos);
+    Require(!options.data_bits || (*options.data_bits >= 5 && *options.data_bits <= 8));
+    Require(!options.stop_bits || *options.stop_bits == 1 || *options.stop_bits == 2);
+  }
 }
 
 }  // namespace
@@ -154,18 +95,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   CheckCompletion(name);
 
-  MemoryFiles whole_blocks(data, conio::DISK_BLOCK, false);
-  const Outcome reference = ReadPairs(whole_blocks, "pts.txt");
-  Require(whole_blocks.reads <= data.size() / conio::DISK_BLOCK + 2);
-  MemoryFiles short_reads(data, most_per_read, false);
-  Require(SameValues(ReadPairs(short_reads, "PTS.TXT"), reference));
-  Require(short_reads.reads <= data.size() / most_per_read + 2);
+  kavlorn_test::MemoryFiles whole_blocks;
+  PutTree(whole_blocks, data, false);
+  const Reading reference = OpenAndRead(whole_blocks, "pts.txt");
+  Require(whole_blocks.read_sizes.size() <= data.size() / conio::DISK_BLOCK + 2);
+  kavlorn_test::MemoryFiles short_reads;
+  PutTree(short_reads, data, false);
+  short_reads.most_per_read = most_per_read;
+  Require(SameValues(OpenAndRead(short_reads, "PTS.TXT"), reference));
+  Require(short_reads.read_sizes.size() <= data.size() / most_per_read + 2);
 
-  MemoryFiles device(data, most_per_read, true);
-  ReadPairs(device, "../Sub Dir/pts.txt");
-  Require(device.reads <= data.size() + 1);
-  MemoryFiles port(data, most_per_read, true);
-  ReadPairs(port, "COM1:" + std::string(name));
-  Require(port.reads <= data.size() + 1);
+  kavlorn_test::MemoryFiles device;
+  PutTree(device, data, true);
+  OpenAndRead(device, "../Sub Dir/pts.txt");
+  Require(device.read_sizes.size() <= data.size() + 1);
+  kavlorn_test::MemoryFiles port;
+  port.PutDevice(PORT_PATH, data);
+  OpenAndRead(port, "COM1:" + std::string(name));
+  Require(port.read_sizes.size() <= data.size() + 1);
+  CheckSerialOptions(port.serial_options);
   return 0;
 }

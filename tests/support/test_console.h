@@ -1,7 +1,7 @@
 #pragma once
 // A host for tests: scripted standard input, captured standard output, a
-// screen grid that the display draws on, a chosen environment, and the real
-// file system seen through TestFiles.
+// screen grid that the display draws on, a chosen environment, and a file
+// system in memory.
 
 #include <map>
 #include <set>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "conio/host/host.h"
-#include "tests/support/test_files.h"
+#include "tests/support/memory_files.h"
 
 namespace kavlorn_test {
 
@@ -102,7 +102,7 @@ struct TestHost {
 
   TestConsole console;
   TestEnvironment environment;
-  TestFiles files;
+  MemoryFiles files;
 };
 
 }  // namespace kavlorn_test

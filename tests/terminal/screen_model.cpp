@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "conio/posix/posix_files.h"
 #include "conio/program/termination.h"
 #include "fit/dialogue.h"
 #include "tests/support/test_console.h"
@@ -59,7 +60,10 @@ int main(int argc, char** argv) {
   if (argc >= 7) FillAsPrinted(host.console.screen, Number(argv[6]));
   if (argc == 8) host.console.screen.Fill(host.console.screen.size.rows, argv[7]);
 
-  conio::host::Host machine = host.Host();
+  // The program in the terminal reads its data files from the disk, in the
+  // working directory the case made for it; the model's run reads the same.
+  conio::host::PosixFiles disk;
+  conio::host::Host machine{host.console, host.environment, disk};
   conio::RunProgram(machine, fit::RunDialogue);
 
   const kavlorn_test::ScreenGrid& screen = host.console.screen;

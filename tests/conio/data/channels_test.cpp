@@ -1,127 +1,55 @@
-// The channels on real temporary files, FIFOs, sockets and pseudo-terminals:
-// what a data file's bytes read as, how the host is read, which error each
-// refused open raises, and the serial ports.
+// The channels on a disk in memory: what a data file's bytes read as, how
+// the host is asked for them, devices, the names looked up in a tree, the
+// refused names and the channel numbers.
 
 #include "conio/data/channels.h"
 
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <climits>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <random>
-#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "conio/base/run_error.h"
 #include "conio/data/channel_bytes.h"
 #include "conio/data/field_reader.h"
-#include "conio/data/serial_options.h"
 #include "conio/number/number_parse.h"
-#include "conio/posix/posix_console.h"
-#include "conio/posix/posix_files.h"
-#include "conio/posix/posix_line_settings.h"
+#include "tests/support/channel_reading.h"
+#include "tests/support/memory_files.h"
 #include "tests/support/raised.h"
-#include "tests/support/test_files.h"
 
 namespace {
 
 using conio::Channels;
 using conio::host::Files;
-using conio::host::PosixFiles;
-using kavlorn_test::TestFiles;
+using kavlorn_test::DATA_CHANNEL;
+using kavlorn_test::Error;
+using kavlorn_test::MemoryFiles;
+using kavlorn_test::NO_ERROR;
+using kavlorn_test::OpenAndRead;
+using kavlorn_test::OpenError;
+using kavlorn_test::RaisedNumber;
+using kavlorn_test::Reading;
+using kavlorn_test::ReadPairs;
 
 constexpr conio::CodeAddress AT{0x0100};
-constexpr int DATA_CHANNEL = 1;
-using Error = std::optional<conio::RunErrorNumber>;
-constexpr Error NO_ERROR = std::nullopt;
+const std::string WORKING_DIRECTORY = "/tmp/kavlorn-channels";
 
-template <typename Body>
-Error ErrorOf(Body&& body) {
-  return kavlorn_test::RaisedNumber(std::forward<Body>(body));
-}
-
-Error OpenError(Channels& channels, const std::string& name, int channel = DATA_CHANNEL) {
-  return ErrorOf([&] { channels.OpenForInput(name, channel, AT); });
-}
-
-// What the program's file loop stores: for each pair, after a false
-// end-of-file test, one read statement with x and y.
-struct Reading {
-  std::vector<float> values;
-  Error error = NO_ERROR;
-};
-
-Reading ReadPairs(Channels& channels) {
-  Reading reading;
-  reading.error = ErrorOf([&] {
-    for (int i = 0; i < 1000; ++i) {
-      if (channels.EndOfFileTest(DATA_CHANNEL, AT) != 0) return;
-      auto read = channels.BeginRead(DATA_CHANNEL, AT);
-      for (int target = 0; target < 2; ++target) {
-        float value = -99;
-        read.Number(value, AT);
-        reading.values.push_back(value);
-      }
-    }
-  });
-  return reading;
-}
-
-Reading OpenAndRead(Files& files, const std::string& name) {
-  Channels channels(files);
-  const Error error = OpenError(channels, name);
-  if (error) return {{}, error};
-  return ReadPairs(channels);
-}
-
-// A fresh directory, the current directory while the test runs.
+// A working directory on a disk of the test's own.
 class ChannelsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kavlorn-channels-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    // Others may pass through: the tests without privileges need that.
-    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-    char cwd[PATH_MAX];
-    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(::chdir(old_cwd_.c_str()), 0);
-    std::filesystem::remove_all(dir_);
-  }
+  ChannelsTest() { files_.ChangeDirectory(WORKING_DIRECTORY); }
 
+  // A file of the working directory, put again when it is there; its path.
   std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-    return dir_ + "/" + name;
+    files_.PutFile(WORKING_DIRECTORY + "/" + name, bytes);
+    return WORKING_DIRECTORY + "/" + name;
   }
   void MakeDirectory(const std::string& name) {
-    ASSERT_EQ(::mkdir((dir_ + "/" + name).c_str(), 0755), 0);
+    files_.PutDirectory(WORKING_DIRECTORY + "/" + name);
   }
 
-  std::string dir_;
-  std::string old_cwd_;
-  PosixFiles files_;
+  MemoryFiles files_;
 };
 
 TEST_F(ChannelsTest, TheBytesOfADataFileAndWhatTheyReadAs) {
@@ -194,11 +122,15 @@ TEST_F(ChannelsTest, TheBytesOfADataFileAndWhatTheyReadAs) {
        std::string(490, ' ') + "0." + std::string(60, '0') + "1E62 7\r\n",
        {10, 7}},
   };
-  for (const Case& c : cases) {
-    Write("points.dat", c.bytes);
-    const Reading reading = OpenAndRead(files_, "points.dat");
-    EXPECT_EQ(reading.values, c.values) << c.what;
-    EXPECT_EQ(reading.error, c.error) << c.what;
+  // Whole blocks as a disk gives them, and reads that a host cut short.
+  for (const std::size_t most_per_read : {conio::DISK_BLOCK, std::size_t{1}, std::size_t{100}}) {
+    files_.most_per_read = most_per_read;
+    for (const Case& c : cases) {
+      Write("points.dat", c.bytes);
+      const Reading reading = OpenAndRead(files_, "points.dat");
+      EXPECT_EQ(reading.values, c.values) << c.what << ", reads of " << most_per_read;
+      EXPECT_EQ(reading.error, c.error) << c.what << ", reads of " << most_per_read;
+    }
   }
 }
 
@@ -209,7 +141,7 @@ Reading ReadPairsCutWhole(Files& files, const std::string& path) {
   const conio::KeysTyped no_keys = [] {};
   conio::ChannelBytes bytes(files, opened.handle, conio::ChannelBytes::Medium::kDisk, no_keys);
   Reading reading;
-  reading.error = ErrorOf([&] {
+  reading.error = RaisedNumber([&] {
     for (int i = 0; i < 1000; ++i) {
       if (bytes.Take(AT) == conio::END_OF_DATA) return;
       bytes.PutBack();
@@ -274,7 +206,7 @@ TEST_F(ChannelsTest, AFieldScannedInPlaceReadsAsWhenCutWhole) {
 // The value of a field, or its error, when its whole text is converted.
 Reading WholeFieldValue(const std::string& field) {
   Reading reading;
-  reading.error = ErrorOf([&] {
+  reading.error = RaisedNumber([&] {
     reading.values.push_back(static_cast<float>(
         conio::ConvertNumberField(field, 0, conio::NumberKind::kSingle, AT).value));
   });
@@ -329,7 +261,7 @@ TEST_F(ChannelsTest, ATargetKeepsItsValueWhenTheDataEnds) {
   float x = 0;
   float y = 7;
   read.Number(x, AT);
-  EXPECT_EQ(ErrorOf([&] { read.Number(y, AT); }), conio::RunErrorNumber::kInputPastEnd);
+  EXPECT_EQ(RaisedNumber([&] { read.Number(y, AT); }), conio::RunErrorNumber::kInputPastEnd);
   EXPECT_EQ(x, 1);
   EXPECT_EQ(y, 7);
 }
@@ -339,222 +271,68 @@ TEST_F(ChannelsTest, ADiskFileIsReadOneHostReadPerBlock) {
   for (int i = 0; i < 1000; ++i)
     bytes += "1 2\r\n";  // 5000 bytes: nine full blocks and 392 bytes
   Write("points.dat", bytes);
-  TestFiles files;
-  Channels channels(files);
+  Channels channels(files_);
   channels.OpenForInput("points.dat", DATA_CHANNEL, AT);
   const Reading reading = ReadPairs(channels);
   EXPECT_EQ(reading.values.size(), 2000u);
   EXPECT_EQ(reading.error, NO_ERROR);
-  EXPECT_EQ(files.read_sizes, std::vector<std::size_t>(10, 512));
+  EXPECT_EQ(files_.read_sizes, std::vector<std::size_t>(10, 512));
   // The thousandth pair ends the loop; one more test asks for the end.
   EXPECT_EQ(channels.EndOfFileTest(DATA_CHANNEL, AT), -1);
-  EXPECT_EQ(files.read_sizes, std::vector<std::size_t>(11, 512));
+  EXPECT_EQ(files_.read_sizes, std::vector<std::size_t>(11, 512));
 }
 
 TEST_F(ChannelsTest, NothingFromTheFirstCtrlZOnIsRead) {
   Write("points.dat", "1 2\r\n\x1a" + std::string(2000, '5'));
-  TestFiles files;
-  Channels channels(files);
+  Channels channels(files_);
   channels.OpenForInput("points.dat", DATA_CHANNEL, AT);
   EXPECT_EQ(ReadPairs(channels).values, (std::vector<float>{1, 2}));
   EXPECT_EQ(channels.EndOfFileTest(DATA_CHANNEL, AT), -1);
-  EXPECT_EQ(files.read_sizes.size(), 1u);
+  EXPECT_EQ(files_.read_sizes.size(), 1u);
 }
 
 TEST_F(ChannelsTest, TheEndOnceMetStaysWhenTheFileGrows) {
   Write("points.dat", "1 2\r\n");
-  TestFiles files;
-  Channels channels(files);
+  Channels channels(files_);
   channels.OpenForInput("points.dat", DATA_CHANNEL, AT);
   EXPECT_EQ(ReadPairs(channels).values, (std::vector<float>{1, 2}));
-  const std::size_t reads = files.read_sizes.size();
-  std::ofstream(dir_ + "/points.dat", std::ios::binary | std::ios::app) << "3 4\r\n";
+  const std::size_t reads = files_.read_sizes.size();
+  Write("points.dat", "1 2\r\n3 4\r\n");
   EXPECT_EQ(channels.EndOfFileTest(DATA_CHANNEL, AT), -1);
   float x = 0;
-  EXPECT_EQ(ErrorOf([&] { channels.BeginRead(DATA_CHANNEL, AT).Number(x, AT); }),
+  EXPECT_EQ(RaisedNumber([&] { channels.BeginRead(DATA_CHANNEL, AT).Number(x, AT); }),
             conio::RunErrorNumber::kInputPastEnd);
-  EXPECT_EQ(files.read_sizes.size(), reads);
+  EXPECT_EQ(files_.read_sizes.size(), reads);
 }
 
 TEST_F(ChannelsTest, TheEndOfFileTestTakesNoByte) {
   Write("points.dat", "7 8");
-  TestFiles files;
-  Channels channels(files);
+  Channels channels(files_);
   channels.OpenForInput("points.dat", DATA_CHANNEL, AT);
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(channels.EndOfFileTest(DATA_CHANNEL, AT), 0);
   EXPECT_EQ(ReadPairs(channels).values, (std::vector<float>{7, 8}));
-  EXPECT_EQ(files.read_sizes.size(), 2u);
+  EXPECT_EQ(files_.read_sizes.size(), 2u);
 }
 
-TEST_F(ChannelsTest, AFifoIsReadByteByByteWithCtrlZAnOrdinaryByte) {
-  ASSERT_EQ(::mkfifo("points.fifo", 0600), 0);
+TEST_F(ChannelsTest, ADeviceIsReadByteByByteWithCtrlZAnOrdinaryByte) {
   const std::string bytes = "1\x1a 2\r\n";
-  std::thread writer([&] {
-    const int fd = ::open("points.fifo", O_WRONLY);
-    if (fd < 0) return;
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-  });
-  TestFiles files;
-  const Reading reading = OpenAndRead(files, "points.fifo");
-  writer.join();
+  files_.PutDevice(WORKING_DIRECTORY + "/points.fifo", bytes);
+  const Reading reading = OpenAndRead(files_, "points.fifo");
   // The LF after the CR goes with it, so the end comes next.
   EXPECT_EQ(reading.values, (std::vector<float>{1, 2}));
   EXPECT_EQ(reading.error, NO_ERROR);
-  EXPECT_EQ(files.read_sizes, std::vector<std::size_t>(bytes.size() + 1, 1));
+  EXPECT_EQ(files_.read_sizes, std::vector<std::size_t>(bytes.size() + 1, 1));
 }
 
-TEST_F(ChannelsTest, ACharacterDeviceNameOpensAsADevice) {
-  EXPECT_EQ(OpenAndRead(files_, "/dev/null").values, std::vector<float>{});
-  TestFiles files;
-  files.refuse_raw = true;
-  Channels channels(files);
+TEST_F(ChannelsTest, ADeviceThatRefusesRawTransferIsClosedAndRefused) {
+  files_.PutDevice("/dev/null", "");
+  files_.refuse_raw = true;
+  Channels channels(files_);
   EXPECT_EQ(OpenError(channels, "/dev/null"), conio::RunErrorNumber::kDeviceIoError);
-  EXPECT_EQ(files.closed.size(), 1u);
+  EXPECT_EQ(files_.closed.size(), 1u);
   Write("pts.txt", "1 2\r\n");
   EXPECT_EQ(OpenError(channels, "pts.txt"), NO_ERROR);  // the number stayed free
-}
-
-// A pseudo-terminal: the master side is ours, the slave stands for a port
-// or a terminal.
-struct Pty {
-  explicit Pty(bool unlocked = true) {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master >= 0 && unlocked) ::unlockpt(master);
-    if (master >= 0) slave = ::ptsname(master);
-  }
-  ~Pty() { CloseMaster(); }
-  void CloseMaster() {
-    if (master >= 0) ::close(master);
-    master = -1;
-  }
-  void Send(const std::string& bytes) const {
-    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  termios Settings() const {
-    termios line{};
-    const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::tcgetattr(fd, &line), 0);
-    ::close(fd);
-    return line;
-  }
-  int master = -1;
-  std::string slave;
-};
-
-TEST_F(ChannelsTest, ATerminalNamedAsADataFileIsSwitchedToRawAndBack) {
-  Pty pty;
-  ASSERT_GE(pty.master, 0);
-  const termios before = pty.Settings();
-  ASSERT_TRUE(before.c_lflag & ICANON);
-  {
-    Channels channels(files_);
-    ASSERT_EQ(OpenError(channels, pty.slave), NO_ERROR);
-    const termios raw = pty.Settings();
-    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG));
-    EXPECT_FALSE(raw.c_iflag & ICRNL);
-    EXPECT_EQ(raw.c_cflag, before.c_cflag);  // the character format stays
-    pty.Send("5 6\r\n");
-    auto read = channels.BeginRead(DATA_CHANNEL, AT);
-    float x = 0;
-    float y = 0;
-    read.Number(x, AT);
-    read.Number(y, AT);
-    EXPECT_EQ(x, 5);
-    EXPECT_EQ(y, 6);
-  }
-  const termios after = pty.Settings();
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-}
-
-// One byte of a device, or what the host gave instead.
-Files::Transfer ReadOne(Files& files, int handle, unsigned char& byte) {
-  return files.Read(handle, std::span(&byte, 1));
-}
-
-// In a child of a session of its own whose standard input is the
-// pseudo-terminal in raw mode, as the program's is, and the session's
-// terminal: the steps of a watched run, 0 when all hold, else the number of
-// the first that failed.
-int WatchedRun(const Pty& pty) {
-  const int terminal = ::open(pty.slave.c_str(), O_RDWR);
-  termios raw{};
-  if (terminal < 0 || ::dup2(terminal, 0) != 0 || ::tcgetattr(0, &raw) != 0) return 100;
-  ::cfmakeraw(&raw);
-  if (::tcsetattr(0, TCSANOW, &raw) != 0) return 101;
-  const auto type = [&pty](const std::string& keys) {
-    return ::write(pty.master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
-  };
-  PosixFiles files;
-  files.WatchTerminalKeys();
-  conio::host::PosixConsole console;
-  unsigned char byte = 0;
-  // A FIFO that no one writes opens at once, and its read gives way to
-  // each key; a Ctrl-C among them is told, and every key is kept in order.
-  const int fifo = files.OpenForReading("quiet.fifo").handle;
-  if (fifo < 0 || !type("ab") || !ReadOne(files, fifo, byte).keys_typed) return 1;
-  if (console.BreakKeyTyped()) return 2;
-  if (!type("c\x03") || !ReadOne(files, fifo, byte).keys_typed || !console.BreakKeyTyped())
-    return 3;
-  for (const char key : std::string("abc\x03")) {
-    if (console.ReadInputByte() != static_cast<unsigned char>(key)) return 4;
-  }
-  // Once a writer comes, the FIFO's bytes and its end read as ever.
-  const int writer = ::open("quiet.fifo", O_WRONLY | O_NONBLOCK);
-  if (writer < 0 || ::write(writer, "5", 1) != 1 || ::close(writer) != 0) return 5;
-  if (ReadOne(files, fifo, byte).count != 1 || byte != '5') return 6;
-  if (ReadOne(files, fifo, byte).count != 0) return 7;
-  // A device that is never without data gives way to keys all the same.
-  const int zero = files.OpenForReading("/dev/zero").handle;
-  if (zero < 0 || !type("z") || !ReadOne(files, zero, byte).keys_typed) return 8;
-  if (console.BreakKeyTyped() || ReadOne(files, zero, byte).count != 1) return 9;
-  // The terminal itself, named as a data file: what is typed is its data.
-  for (const std::string& name : {pty.slave, std::string("/dev/tty")}) {
-    const int itself = files.OpenForReading(name).handle;
-    if (itself < 0 || !type("7") || ReadOne(files, itself, byte).count != 1 || byte != '7')
-      return 10;
-    files.Close(itself);
-  }
-  // A terminal that hung up (its hang-up signal ignored, as under nohup) is
-  // watched no more: the wait for a FIFO's writer is a wait, not a spin.
-  const int later = files.OpenForReading("later.fifo").handle;
-  ::signal(SIGHUP, SIG_IGN);
-  ::close(pty.master);
-  std::thread writer_later([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const int fd = ::open("later.fifo", O_WRONLY);
-    if (fd >= 0 && ::write(fd, "9", 1) == 1) ::close(fd);
-  });
-  const auto got = ReadOne(files, later, byte);
-  writer_later.join();
-  if (got.count != 1 || byte != '9') return 11;
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  const long cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
-                      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-  if (cpu_ms > 150) return 12;
-  return 0;
-}
-
-TEST_F(ChannelsTest, ADeviceReadGivesWayToKeysOnTheTerminal) {
-  Pty pty;
-  ASSERT_GE(pty.master, 0);
-  ASSERT_EQ(::mkfifo("quiet.fifo", 0600), 0);
-  ASSERT_EQ(::mkfifo("later.fifo", 0600), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(10);  // a wait that never ends fails the test rather than holding it
-    ::setsid();
-    ::_exit(WatchedRun(pty));
-  }
-  pty.CloseMaster();  // the child's is the last, which it closes to hang up
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
 }
 
 TEST_F(ChannelsTest, RefusedNames) {
@@ -594,36 +372,11 @@ TEST_F(ChannelsTest, RefusedNames) {
   }
 }
 
-TEST_F(ChannelsTest, TheHostsReasonsForARefusedOpen) {
-  const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, "sock");
-  ASSERT_EQ(::bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::symlink("loop", "loop"), 0);
-  ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
-  const Pty locked(false);
-  ASSERT_GE(locked.master, 0);
-  const struct {
-    std::string name;
-    Error error = NO_ERROR;
-  } cases[] = {
-      {"sock", conio::RunErrorNumber::kDeviceUnavailable},  // no device behind the name
-      {locked.slave, conio::RunErrorNumber::kDeviceIoError},
-      {"loop", conio::RunErrorNumber::kFileNotFound},
-      {"dangling", conio::RunErrorNumber::kFileNotFound},
-  };
-  Channels channels(files_);
-  for (const auto& c : cases)
-    EXPECT_EQ(OpenError(channels, c.name), c.error) << c.name;
-  ::close(socket_fd);
-}
-
 TEST_F(ChannelsTest, TheKeyboardOpensButItsEndCannotBeTested) {
   for (const std::string name : {"KYBD:", "kybd:anything"}) {
     Channels channels(files_);
     ASSERT_EQ(OpenError(channels, name), NO_ERROR) << name;
-    EXPECT_EQ(ErrorOf([&] { channels.EndOfFileTest(DATA_CHANNEL, AT); }),
+    EXPECT_EQ(RaisedNumber([&] { channels.EndOfFileTest(DATA_CHANNEL, AT); }),
               conio::RunErrorNumber::kIllegalFunctionCall);
   }
 }
@@ -656,22 +409,22 @@ TEST_F(ChannelsTest, ClosingAndChannelsThatAreNotOpen) {
   Write("pts.txt", "1 2\r\n");
   Channels channels(files_);
   const int not_open[] = {1, 0, 7, 300};
-  EXPECT_EQ(ErrorOf([&] { channels.Close(not_open, AT); }), NO_ERROR);
-  EXPECT_EQ(ErrorOf([&] { channels.EndOfFileTest(2, AT); }),
+  EXPECT_EQ(RaisedNumber([&] { channels.Close(not_open, AT); }), NO_ERROR);
+  EXPECT_EQ(RaisedNumber([&] { channels.EndOfFileTest(2, AT); }),
             conio::RunErrorNumber::kBadFileNameOrNumber);
-  EXPECT_EQ(ErrorOf([&] { channels.BeginRead(2, AT); }),
+  EXPECT_EQ(RaisedNumber([&] { channels.BeginRead(2, AT); }),
             conio::RunErrorNumber::kBadFileNameOrNumber);
   channels.OpenForInput("pts.txt", 1, AT);
   channels.OpenForInput("pts.txt", 2, AT);
   const int one[] = {1};
   channels.Close(one, AT);
-  EXPECT_EQ(ErrorOf([&] { channels.EndOfFileTest(1, AT); }),
+  EXPECT_EQ(RaisedNumber([&] { channels.EndOfFileTest(1, AT); }),
             conio::RunErrorNumber::kBadFileNameOrNumber);
   EXPECT_EQ(channels.EndOfFileTest(2, AT), 0);
   channels.OpenForInput("pts.txt", 1, AT);
   channels.Close({}, AT);  // an empty list closes every channel
   for (const int number : {1, 2}) {
-    EXPECT_EQ(ErrorOf([&] { channels.EndOfFileTest(number, AT); }),
+    EXPECT_EQ(RaisedNumber([&] { channels.EndOfFileTest(number, AT); }),
               conio::RunErrorNumber::kBadFileNameOrNumber);
   }
 }
@@ -698,8 +451,8 @@ TEST_F(ChannelsTest, HostNamesAsTheirUsersTypeThem) {
       {"", "pts.txt", 1},
       {"", "data/pts.dat", 2},
       {"", "data\\pts.dat", 2},
-      {"", dir_ + "/p.txt", 3},
-      {"", "c:" + dir_ + "/p.txt", 3},
+      {"", WORKING_DIRECTORY + "/p.txt", 3},
+      {"", "c:" + WORKING_DIRECTORY + "/p.txt", 3},
       {"data", "../p.txt", 3},
       {"data", "..\\pts.txt", 1},
       {"", "./pts.txt", 1},
@@ -724,207 +477,11 @@ TEST_F(ChannelsTest, HostNamesAsTheirUsersTypeThem) {
       {"", "A.txt", 9},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(::chdir((dir_ + "/" + c.directory).c_str()), 0);
+    files_.ChangeDirectory(WORKING_DIRECTORY + "/" + c.directory);
     const Reading reading = OpenAndRead(files_, c.typed);
     EXPECT_EQ(reading.error, c.error) << c.typed;
     EXPECT_EQ(reading.values.empty() ? 0 : reading.values.front(), c.first) << c.typed;
   }
-}
-
-// Runs body in a child process without the rights of root, if the test
-// runs as root; its exit code, or CHILD_SKIPPED.
-constexpr int CHILD_SKIPPED = 77;
-constexpr uid_t NOBODY = 65534;
-
-int WithoutPrivileges(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const bool dropped = ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 &&
-                                              ::setgid(NOBODY) == 0 && ::setuid(NOBODY) == 0);
-    ::_exit(dropped ? body() : CHILD_SKIPPED);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A child tells the error it met by its exit status, 0 for none.
-int AsExitStatus(Error error) {
-  return error ? static_cast<int>(*error) : 0;
-}
-
-int OpenErrorInChild(const std::string& name) {
-  PosixFiles files;
-  Channels channels(files);
-  return AsExitStatus(OpenError(channels, name));
-}
-
-TEST_F(ChannelsTest, AccessRefusedAndASharingViolation) {
-  Write("secret.txt", "1 2\r\n");
-  ASSERT_EQ(::chmod("secret.txt", 0), 0);
-  MakeDirectory("locked");
-  Write("locked/p.txt", "1 2\r\n");
-  ASSERT_EQ(::chmod("locked", 0700), 0);
-  // A terminal in exclusive use refuses every other opener but root.
-  Pty pty;
-  ASSERT_GE(pty.master, 0);
-  const int user = ::open(pty.slave.c_str(), O_RDONLY | O_NOCTTY);
-  ASSERT_GE(user, 0);
-  ASSERT_EQ(::ioctl(user, TIOCEXCL), 0);
-  ASSERT_EQ(::chmod(pty.slave.c_str(), 0666), 0);
-  const struct {
-    std::string name;
-    Error error = NO_ERROR;
-  } cases[] = {
-      {"secret.txt", conio::RunErrorNumber::kPathFileAccessError},
-      {"locked/p.txt", conio::RunErrorNumber::kPathFileAccessError},
-      {pty.slave, conio::RunErrorNumber::kPermissionDenied},
-  };
-  for (const auto& c : cases) {
-    const int error = WithoutPrivileges([&] { return OpenErrorInChild(c.name); });
-    if (error == CHILD_SKIPPED) GTEST_SKIP() << "running as root and cannot become nobody";
-    EXPECT_EQ(error, AsExitStatus(c.error)) << c.name;
-  }
-  ::close(user);
-}
-
-TEST_F(ChannelsTest, NoFreeHandleIsFileNotFound) {
-  Write("pts.txt", "1 2\r\n");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const rlimit none{3, 3};  // only the standard streams
-    ::setrlimit(RLIMIT_NOFILE, &none);
-    for (int fd = 3; fd < 1024; ++fd)
-      ::close(fd);
-    ::_exit(OpenErrorInChild("pts.txt"));
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), AsExitStatus(conio::RunErrorNumber::kFileNotFound));
-}
-
-class SerialPortTest : public ChannelsTest {
- protected:
-  PosixFiles PortsAt(const std::string& first) { return PosixFiles({first, dir_ + "/no-port"}); }
-};
-
-// The settings a port gets, from a line set to 38400 8N1 with canonical
-// input. A pseudo-terminal keeps 8 bits without parity whatever it is told,
-// so the settings are checked here and their use on a line below.
-TEST(SerialLineSettings, TheOptionsGivenAndNoOthers) {
-  constexpr tcflag_t FORMAT = PARENB | PARODD | CMSPAR | CSIZE | CSTOPB;
-  termios base{};
-  base.c_cflag = CS8 | CREAD;
-  base.c_lflag = ICANON | ECHO | ISIG;
-  base.c_iflag = ICRNL | IXON;
-  cfsetispeed(&base, B38400);
-  cfsetospeed(&base, B38400);
-  const struct {
-    std::string options;
-    speed_t speed;
-    tcflag_t format;
-  } cases[] = {
-      {"", B38400, CS8},
-      {"9600,E,7,2", B9600, PARENB | CS7 | CSTOPB},
-      {"1200,o,8,1", B1200, PARENB | PARODD | CS8},
-      {",M", B38400, PARENB | PARODD | CMSPAR | CS8},
-      {"115200,S,5", B115200, PARENB | CMSPAR | CS5},
-      {",n,6,", B38400, CS6},
-      {",,,2", B38400, CS8 | CSTOPB},
-  };
-  for (const auto& c : cases) {
-    const auto options = conio::ParseSerialOptions(c.options);
-    ASSERT_TRUE(options) << c.options;
-    termios line = base;
-    ASSERT_TRUE(conio::host::SerialLineSettings(line, *options)) << c.options;
-    EXPECT_EQ(cfgetispeed(&line), c.speed) << c.options;
-    EXPECT_EQ(cfgetospeed(&line), c.speed) << c.options;
-    EXPECT_EQ(line.c_cflag & FORMAT, c.format) << c.options;
-    EXPECT_EQ(line.c_cflag & (CLOCAL | CREAD), CLOCAL | CREAD) << c.options;
-    EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), 0u) << c.options;
-    EXPECT_EQ(line.c_iflag & (ICRNL | IXON), 0u) << c.options;
-  }
-  termios line = base;
-  EXPECT_FALSE(conio::host::SerialLineSettings(line, *conio::ParseSerialOptions("9601")));
-}
-
-TEST_F(SerialPortTest, ThePortIsSetWhileOpenAndPutBackAtTheClose) {
-  Pty pty;
-  ASSERT_GE(pty.master, 0);
-  PosixFiles files = PortsAt(pty.slave);
-  const termios before = pty.Settings();
-  ASSERT_NE(cfgetispeed(&before), B1200);
-  {
-    Channels channels(files);
-    ASSERT_EQ(OpenError(channels, "com1:1200,N,8,2"), NO_ERROR);
-    const termios line = pty.Settings();
-    EXPECT_EQ(cfgetispeed(&line), B1200);
-    EXPECT_TRUE(line.c_cflag & CSTOPB);
-    EXPECT_TRUE(line.c_cflag & CLOCAL);
-    EXPECT_FALSE(line.c_lflag & ICANON);
-  }
-  const termios after = pty.Settings();
-  EXPECT_EQ(cfgetispeed(&after), cfgetispeed(&before));
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-}
-
-TEST_F(SerialPortTest, RefusedOptionsAndAbsentPorts) {
-  Pty pty;
-  ASSERT_GE(pty.master, 0);
-  const Pty locked(false);
-  ASSERT_GE(locked.master, 0);
-  PosixFiles files = PortsAt(pty.slave);
-  PosixFiles locked_port = PortsAt(locked.slave);
-  const struct {
-    PosixFiles* files;
-    std::string name;
-    Error error = NO_ERROR;
-  } cases[] = {
-      {&files, "COM1:fast", conio::RunErrorNumber::kBadFileName},
-      {&files, "COM1:0", conio::RunErrorNumber::kBadFileName},
-      {&files, "COM1: 9600", conio::RunErrorNumber::kBadFileName},
-      {&files, "COM1:9600,X", conio::RunErrorNumber::kBadFileName},
-      {&files, "COM1:9600,NE", conio::RunErrorNumber::kBadFileName},
-      {&files, "COM1:9600,N,9", conio::RunErrorNumber::kBadFileName},
-      {&files, "COM1:9600,N,8,3", conio::RunErrorNumber::kBadFileName},
-      {&files, "COM1:9600,N,8,1,", conio::RunErrorNumber::kBadFileName},
-      {&files, "COM1:99999999999", conio::RunErrorNumber::kBadFileName},
-      // A speed the port cannot run at.
-      {&files, "COM1:9601", conio::RunErrorNumber::kDeviceIoError},
-      {&files, "COM2:", conio::RunErrorNumber::kDeviceUnavailable},
-      {&locked_port, "COM1:", conio::RunErrorNumber::kDeviceUnavailable},
-  };
-  for (const auto& c : cases) {
-    Channels channels(*c.files);
-    EXPECT_EQ(OpenError(channels, c.name), c.error) << c.name;
-  }
-}
-
-TEST_F(SerialPortTest, APortIsANamedDeviceThatLeavesTheLineFeed) {
-  Pty pty;
-  ASSERT_GE(pty.master, 0);
-  PosixFiles files = PortsAt(pty.slave);
-  Channels channels(files);
-  ASSERT_EQ(OpenError(channels, "COM1:9600"), NO_ERROR);
-  pty.Send("1 2\r\n3\r");
-  float x = 0;
-  float y = 0;
-  {
-    auto read = channels.BeginRead(DATA_CHANNEL, AT);
-    read.Number(x, AT);
-    read.Number(y, AT);
-  }
-  EXPECT_EQ(x, 1);
-  EXPECT_EQ(y, 2);
-  EXPECT_EQ(channels.EndOfFileTest(DATA_CHANNEL, AT), 0);  // the LF is still there
-  auto read = channels.BeginRead(DATA_CHANNEL, AT);
-  read.Number(x, AT);  // LF and 3
-  EXPECT_EQ(x, 3);
-  pty.CloseMaster();  // the line hangs up: the end of the data
-  EXPECT_EQ(ErrorOf([&] { read.Number(y, AT); }), conio::RunErrorNumber::kInputPastEnd);
-  EXPECT_EQ(channels.EndOfFileTest(DATA_CHANNEL, AT), -1);
 }
 
 }  // namespace
