@@ -12,9 +12,13 @@ int main() {
   conio::host::PosixConsole console;
   conio::host::PosixEnvironment environment;
   conio::host::PosixFiles files;
-  const conio::host::RawTerminalGuard raw_terminal(console.Flags());
-  conio::host::Host host{console, environment, files};
-  const int status = conio::RunProgram(host, fit::RunDialogue);
-  console.Flush();
-  return status;
+  int status = 0;
+  {
+    // The terminal's mode is back before anything goes to standard error.
+    const conio::host::RawTerminalGuard raw_terminal(console.Flags());
+    conio::host::Host host{console, environment, files};
+    status = conio::RunProgram(host, fit::RunDialogue);
+    console.Flush();
+  }
+  return console.ExitStatus(status);
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "conio/host/retry.h"
+
 namespace conio::host {
 namespace {
 
@@ -26,10 +28,9 @@ constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
 
 // Only async-signal-safe calls: the signal handlers use this too.
 void RestoreSaved() {
-  if (raw_active) ::tcsetattr(STDIN, TCSANOW, &saved_mode);
+  if (raw_active) RetryInterrupted([] { return ::tcsetattr(STDIN, TCSANOW, &saved_mode); });
   if (cursor_restore_length > 0) {
-    const ssize_t ignored = ::write(cursor_restore_fd, cursor_restore, cursor_restore_length);
-    static_cast<void>(ignored);
+    WriteAll(cursor_restore_fd, {cursor_restore, static_cast<std::size_t>(cursor_restore_length)});
   }
 }
 
@@ -93,11 +94,12 @@ RawTerminalGuard::RawTerminalGuard(ConsoleFlags flags) {
   for (int signal_number : ENDING_SIGNALS)
     InstallUnlessIgnored(signal_number, OnEndingSignal);
   InstallUnlessIgnored(SIGTSTP, OnStop);
-  if (!input_is_terminal || ::tcgetattr(STDIN, &saved_mode) != 0) return;
+  if (!input_is_terminal || RetryInterrupted([] { return ::tcgetattr(STDIN, &saved_mode); }) != 0)
+    return;
   raw_mode = MakeRaw(saved_mode);
   Install(SIGCONT, OnContinue);
   // TCSANOW: switching modes must not drop what the user already typed.
-  if (::tcsetattr(STDIN, TCSANOW, &raw_mode) == 0) raw_active = 1;
+  if (RetryInterrupted([] { return ::tcsetattr(STDIN, TCSANOW, &raw_mode); }) == 0) raw_active = 1;
 }
 
 RawTerminalGuard::~RawTerminalGuard() {
