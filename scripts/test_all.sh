@@ -16,6 +16,8 @@ need g++ g++
 need clang++ clang
 need clang-format clang-format
 need tmux tmux
+need strace strace
+need perl perl-base
 need /usr/include/gtest/gtest.h libgtest-dev
 need /usr/include/benchmark/benchmark.h libbenchmark-dev
 need /usr/lib/x86_64-linux-gnu/libc.a libc6-dev
