@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -195,7 +196,10 @@ std::optional<Position> PosixConsole::AskCursor() {
 }
 
 Position PosixConsole::StartCursor() {
-  const Position at = AskCursor().value_or(Position{size_.rows, 1});
+  Position at = AskCursor().value_or(Position{size_.rows, 1});
+  // An answer off the screen (garbled, or from before a resize) means the
+  // nearest cell: the renderer moves relative to where it starts.
+  at = {std::clamp(at.row, 1, size_.rows), std::clamp(at.column, 1, size_.columns)};
   if (renderer_) renderer_->StartAt(at);
   return at;
 }
