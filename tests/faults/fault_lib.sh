@@ -19,6 +19,8 @@ strace_injects() {
 #   query        the write of the cursor query ESC [ 6 n
 #   answer       the read that took the terminal's answer to it
 #   answer_wait  the first poll after the query
+#   key          a read of one byte from standard input: a key
+#   end_key      the first read of standard input after its waiting input was dropped (TCFLSH)
 #   isatty0/1    the first terminal test (TCGETS) of standard input / output
 #   winsize      the terminal size query (TIOCGWINSZ)
 #   mode_save    the first TCGETS of standard input after the size query: the mode kept for the end
@@ -47,6 +49,11 @@ call_table() {
       }
       if (name == "read" && fd == "0" && $0 ~ /^read\(0, "\\33\[[0-9;]*R"/) tags = tags ",answer"
       if (name == "poll" && after_query) { tags = tags ",answer_wait"; after_query = 0 }
+      if (name == "read" && fd == "0" && $0 ~ /, 1\) += /) {
+        tags = tags ",key"
+        if (flushed) { tags = tags ",end_key"; flushed = 0 }
+      }
+      if (name == "ioctl" && $0 ~ /TCFLSH/) flushed = 1
       if (name == "ioctl" && $0 ~ /TCGETS/) {
         if (fd == "0" && !isatty0++) tags = tags ",isatty0"
         else if (fd == "1" && !isatty1++) tags = tags ",isatty1"
