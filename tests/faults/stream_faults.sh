@@ -22,6 +22,10 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+# A run that loops is stopped, and one that writes without end fills no disk: every file here
+# stays under 4 MiB.
+ulimit -f 4096
+limited() { timeout -k 1 10 "$@"; }
 
 # The runs. blocks.dat spans three 512-byte blocks: the first ends inside a y, the second inside
 # an x, so its block reads happen at the first end-of-file test, in the read of a y, in the read
@@ -44,7 +48,7 @@ fi
 
 # Each run once without faults: its bytes and the table of its calls.
 for run in file keyboard blocks; do
-  strace -f -o "$run.trace" -e trace=read,write,openat,close,ioctl,poll \
+  limited strace -f -o "$run.trace" -e trace=read,write,openat,close,ioctl,poll \
     "$kavlorn" <"$run.in" >"$run.clean" 2>"$run.clean_err" ||
     {
       echo "FAIL: the clean $run run failed"
@@ -141,7 +145,7 @@ run_row() {
   local name="$run $call#$ordinal $fault: $expect"
   mkdir "$id" || return
   # The program runs where its data files are.
-  strace -f -o "$id/trace" -e trace="$call" -e inject="$call:$fault:when=$ordinal" \
+  limited strace -f -o "$id/trace" -e trace="$call" -e inject="$call:$fault:when=$ordinal" \
     "$kavlorn" <"$run.in" >"$id/got.out" 2>"$id/got.err"
   echo $? >"$id/got.status"
   cd "$id" || return
@@ -201,13 +205,13 @@ check_real() {
   printf 'n\r\n'
   for ((i = 1; i <= 1000; i++)); do printf '%d\r\n%d\r\n\r\n' "$i" "$((2 * i))"; done
 } >long.in
-"$kavlorn" <long.in >long.clean
+limited "$kavlorn" <long.in >long.clean
 
-"$kavlorn" <file.in >/dev/full 2>real.err
+limited "$kavlorn" <file.in >/dev/full 2>real.err
 check_real full_device 1 "kavlorn: standard output: No space left on device" $?
 
 # A pipe whose reader has gone before the first write: every write fails with EPIPE.
-perl -e 'pipe(my $r, my $w) or die; close $r; open(STDOUT, ">&", $w) or die; exec @ARGV' \
+limited perl -e 'pipe(my $r, my $w) or die; close $r; open(STDOUT, ">&", $w) or die; exec @ARGV' \
   "$kavlorn" <long.in 2>real.err
 check_real closed_pipe 0 "" $?
 
@@ -216,7 +220,7 @@ check_real closed_pipe 0 "" $?
 (
   trap '' XFSZ
   ulimit -f 1
-  exec "$kavlorn" <long.in >limited.out 2>real.err
+  exec timeout -k 1 10 "$kavlorn" <long.in >limited.out 2>real.err
 )
 if check_real file_size_limit 1 "kavlorn: standard output: File too large" $? &&
   ! head -c 1024 long.clean | cmp -s - limited.out; then
@@ -228,7 +232,8 @@ fi
 # bytes instead of failing or spinning (its CPU time stays far below the writer's delay).
 TIMEFORMAT='%U %S'
 cpu=$({ time { sleep 0.5 && cat keyboard.in; } |
-  perl -MFcntl -e 'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die; exec @ARGV' \
+  limited perl -MFcntl -e \
+    'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die; exec @ARGV' \
     "$kavlorn" >nonblocking.out 2>real.err; } 2>&1)
 status=$?
 cpu_ms=$(awk '{ printf "%d", ($1 + $2) * 1000 }' <<<"$cpu")

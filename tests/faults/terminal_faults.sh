@@ -9,7 +9,7 @@
 #
 # Each pane runs a fixed bash: stty -g >CASE.before; [fill rows]; [clear]; COMMAND; the status,
 # the CPU time of COMMAND and "DONE:<status>"; stty -g >CASE.after. The bash outlives a Ctrl-C
-# that ends COMMAND, whose own SIGINT is left as it was. Every wait polls against a
+# that ends COMMAND, whose own SIGINT is left as it was; COMMAND writes at most 1 MiB to a file. Every wait polls against a
 # deadline of KAVLORN_TERM_WAIT_SECONDS (8 by default) and shows the pane when it runs out.
 # Exit status: 0 all passed, 1 a row failed, 77 skipped (no tmux, no strace, or no tracing here).
 set -u
@@ -32,7 +32,17 @@ export TMUX_TMPDIR=$WORK
 unset TMUX TMUX_PANE
 SOCKET=kavlorn-faults-$$
 tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+# Every pane's command, and the kavlorn under it, goes with the server: a kavlorn that ignores
+# SIGHUP would outlive its pane. Only a process that still runs our kavlorn is ended.
 cleanup() {
+  local file pid
+  for file in "$WORK"/*.pid; do
+    [[ -s $file ]] || continue
+    pid=$(<"$file")
+    for pid in $(children_of "$pid") "$pid"; do
+      tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qF "$KAVLORN" && kill -KILL "$pid"
+    done
+  done
   tm kill-server >/dev/null 2>&1
   rm -rf "$WORK"
 }
@@ -53,6 +63,7 @@ now_ms() {
 }
 
 CASE=""
+ROW=""  # what the case checks, for its verdict
 SCREEN=()
 capture() { mapfile -t SCREEN < <(tm capture-pane -p -N -t "$CASE" 2>/dev/null); }
 pane_cursor() {
@@ -71,7 +82,7 @@ screen_text() {
 # Every check of a row ends in its verdict file; a failure ends the row.
 fail() {
   {
-    echo "FAIL [$CASE]: $*"
+    echo "FAIL [$CASE $ROW]: $*"
     capture
     local r
     for r in "${!SCREEN[@]}"; do printf '%2d |%s|\n' "$r" "${SCREEN[$r]}"; done
@@ -97,19 +108,27 @@ some_row_matches() {
 text_matches() { [[ $(screen_text) =~ $1 ]]; }
 ended() { [[ -s $WORK/$CASE.after ]]; }
 
+# The children of process $1, where the kernel lists them, else found by their parent.
+children_of() {
+  cat "/proc/$1/task/$1/children" 2>/dev/null ||
+    awk -v parent="$1" '{ sub(/.*\) /, ""); if ($2 == parent) print FILENAME }' \
+      /proc/[0-9]*/stat 2>/dev/null | sed 's|/proc/\([0-9]*\)/stat|\1|'
+}
+
 # The kavlorn process: the pane's command itself, or the child of the strace that runs it.
 kavlorn_pid() {
   local pid children
   pid=$(<"$WORK/$CASE.pid")
   if [[ $(cat "/proc/$pid/comm" 2>/dev/null) == strace ]]; then
-    children=$(cat "/proc/$pid/task/$pid/children" 2>/dev/null)
-    pid=${children%% *}
+    children=$(children_of "$pid")
+    pid=${children%%[[:space:]]*}
   fi
   echo "$pid"
 }
 
 # Waits until kavlorn sleeps in a read of the terminal: asleep, and not in the timed pause
-# before the key wait, nor stopped by its tracer.
+# before the key wait, nor stopped by its tracer. Where the kernel does not tell what a process
+# waits in, a settle time stands in.
 wait_reading_terminal() {
   local deadline=$(($(now_ms) + WAIT_SECONDS * 1000)) pid stat state wchan
   while :; do
@@ -119,7 +138,11 @@ wait_reading_terminal() {
     state=${stat##*) }
     state=${state%% *}
     wchan=$(cat "/proc/$pid/wchan" 2>/dev/null) || wchan=""
-    [[ $state == S && -n $wchan && $wchan != 0 && $wchan != *sleep* ]] && return 0
+    if [[ -n $stat && ( -z $wchan || $wchan == 0 ) ]]; then
+      sleep 0.6
+      return 0
+    fi
+    [[ $state == S && $wchan != *sleep* ]] && return 0
     (($(now_ms) > deadline)) && fail "kavlorn is not waiting for input (state $state, in $wchan)"
     sleep 0.05
   done
@@ -145,6 +168,7 @@ i=1
 while [ "$i" -le "$FILL" ]; do echo "fill $i"; i=$((i + 1)); done
 [ "$CLEAR" = 1 ] && printf "\033[H\033[2J"
 [ -n "$NOHUP" ] && trap "" HUP
+ulimit -f 1024
 trap : INT
 sh -c '\''echo $$ >"$0.pid"; [ "$OUT" = file ] && exec "$@" >"$0.out"; exec "$@"'\'' "$0" "$@"
 status=$?
@@ -167,9 +191,12 @@ start_case() {
   wait_until "kavlorn to start" test -s "$WORK/$CASE.pid"
 }
 
-# The answers: Enter for a file, the name of an empty one (its fit fails with "Overflow"), and a
-# key typed ahead of the closing prompt, which the end must drop.
-ANSWERS=$'\rempty.dat\rz'
+# The answers: Ctrl-T, which shows the function-key line on the bottom row until the end blanks
+# it; Enter for a file; the name of an empty one (its fit fails with "Overflow"), typed as
+# "mpty.dat", Home, Ins, "e"; and a key typed ahead of the closing prompt, which the end must
+# drop. The key line and the moves show on the screen whether the program knows the terminal's
+# size and where it started, and the escape sequences need their bytes read as one key.
+ANSWERS=$'\x14\rmpty.dat\e[1~\e[2~e\rz'
 FIRST_PROMPT='^Read data from a file \(Y/n\)\? *$'
 CLOSING_PROMPT='^Hit any key to return to system *$'
 
@@ -292,6 +319,7 @@ EOF
 # fault_row CASE SETUP CALL ORDINAL[+] FAULT EXPECT
 fault_row() {
   local case=$1 setup=$2 call=$3 when=$4 fault=$5 expect=$6
+  ROW="$setup $call#$when $fault: $expect"
   start_case "$case" "$setup" "" strace -f -o "$WORK/$case.trace" -e trace="$call" \
     -e inject="$call:$fault:when=$when" "$KAVLORN"
   case $expect in
@@ -324,7 +352,7 @@ fault_row() {
   esac
   expect_mode_kept
   grep -q INJECTED "$WORK/$case.trace" || fail "no call was faulted"
-  echo "ok   $setup $call#$when $fault: $expect${CPU_MS:+ ($CPU_MS ms of CPU)}" >"$WORK/$CASE.verdict"
+  echo "ok   $ROW${CPU_MS:+ ($CPU_MS ms of CPU)}" >"$WORK/$CASE.verdict"
 }
 
 # The terminal hangs up (tmux closes the pane's pty master) while kavlorn waits in a read, with
@@ -332,6 +360,7 @@ fault_row() {
 # spinning, and no process of it is left.
 hangup_row() {
   local case=$1 where=$2 pid deadline hung_up
+  ROW="hangup $where"
   start_case "$case" bottom 1 "$KAVLORN"
   if [[ $where == at_end_wait ]]; then
     answer bottom
