@@ -58,7 +58,9 @@ for run in file keyboard blocks; do
 done
 
 # One row per (run, call, selector, fault); it stands for every call that the selector picks
-# in the clean run. In a fault, LEN-1 is one byte less than the call's clean result.
+# in the clean run. In a fault, LEN-1 is one byte less than the call's clean result. (The ioctl
+# calls of these runs are the terminal tests, which say "no terminal" after EINTR as after the
+# ENOTTY they would give; the terminal runs are where their retry shows.)
 #
 #   same           the clean run's output; status 0, nothing on standard error
 #   skipped        a short write: strace skips the write and claims the count given, so that many
@@ -166,24 +168,32 @@ run_row() {
 }
 
 jobs_max=$(($(nproc) > 8 ? 8 : $(nproc)))
+failures=0
 rows_total=0
 while read -r run call which fault expect; do
+  picked=$(pick_calls "$run.calls" "$call" "$which")
+  if [[ -z $picked ]]; then
+    echo "FAIL $run $call $which: the clean run makes no such call"
+    failures=$((failures + 1))
+    continue
+  fi
   while read -r _ ordinal result offset _; do
     rows_total=$((rows_total + 1))
     ((rows_total > jobs_max)) && wait -n
     run_row "row$rows_total" "$run" "$call" "$ordinal" "$fault" "$expect" "$result" "$offset" &
-  done < <(pick_calls "$run.calls" "$call" "$which")
-  pick_calls "$run.calls" "$call" "$which" | grep -q . ||
-    echo "FAIL $run $call $which: the clean run makes no such call" >"no_call.$run.$call.$which"
+  done <<<"$picked"
 done < <(rows)
 wait
 
-failures=0
 for ((i = 1; i <= rows_total; i++)); do
-  cat "row$i/verdict" 2>/dev/null || echo "FAIL row $i gave no verdict"
+  if [[ -s row$i/verdict ]]; then
+    cat "row$i/verdict"
+    grep -q '^FAIL' "row$i/verdict" && failures=$((failures + 1))
+  else
+    echo "FAIL row $i gave no verdict"
+    failures=$((failures + 1))
+  fi
 done
-cat no_call.* 2>/dev/null
-failures=$(cat row*/verdict no_call.* 2>/dev/null | grep -c '^FAIL')
 echo "$rows_total faulted runs"
 
 # The kernel's own faults. check_real NAME STATUS ERR: the last run's status and standard error.

@@ -9,8 +9,9 @@
 #
 # Each pane runs a fixed bash: stty -g >CASE.before; [fill rows]; [clear]; COMMAND; the status,
 # the CPU time of COMMAND and "DONE:<status>"; stty -g >CASE.after. The bash outlives a Ctrl-C
-# that ends COMMAND, whose own SIGINT is left as it was; COMMAND writes at most 1 MiB to a file. Every wait polls against a
-# deadline of KAVLORN_TERM_WAIT_SECONDS (8 by default) and shows the pane when it runs out.
+# that ends COMMAND, whose own SIGINT is left as it was; COMMAND writes at most 1 MiB to a file.
+# Every wait polls against a deadline of KAVLORN_TERM_WAIT_SECONDS (8 by default) and shows the
+# pane when it runs out.
 # Exit status: 0 all passed, 1 a row failed, 77 skipped (no tmux, no strace, or no tracing here).
 set -u
 KAVLORN=$(realpath "${1:?usage: terminal_faults.sh KAVLORN_BINARY}")
@@ -375,14 +376,14 @@ hangup_row() {
   deadline=$((hung_up + 1000))
   while kill -0 "$pid" 2>/dev/null; do
     (($(now_ms) > deadline)) && {
-      echo "FAIL [$case]: kavlorn (pid $pid) still runs 1 s after the hangup" >"$WORK/$case.verdict"
+      echo "FAIL [$case $ROW]: kavlorn (pid $pid) still runs 1 s after it" >"$WORK/$case.verdict"
       exit 1
     }
     sleep 0.02
   done
   wait_until "the status after the hangup" test -s "$WORK/$case.status"
   [[ $(<"$WORK/$case.status") == 0 ]] || {
-    echo "FAIL [$case]: exit status $(<"$WORK/$case.status") after the hangup" >"$WORK/$case.verdict"
+    echo "FAIL [$case $ROW]: exit status $(<"$WORK/$case.status")" >"$WORK/$case.verdict"
     exit 1
   }
   local gone=$(($(now_ms) - hung_up))
@@ -401,6 +402,7 @@ for setup in fresh bottom split; do
 done
 
 jobs_max=$(($(nproc) > 8 ? 8 : $(nproc)))
+failures=0
 cases=()
 next_case() {
   cases+=("$1")
@@ -412,7 +414,8 @@ while read -r setup call which fault expect; do
   [[ $which == *+ ]] && from_on="+" which=${which%+}
   picked=$(pick_calls "$WORK/$setup.calls" "$call" "$which")
   if [[ -z $picked ]]; then
-    echo "FAIL $setup $call $which: the clean run makes no such call" >"$WORK/none_${setup}_${call}_${which}.verdict"
+    echo "FAIL $setup $call $which: the clean run makes no such call"
+    failures=$((failures + 1))
     continue
   fi
   while read -r _ ordinal _; do
@@ -427,15 +430,14 @@ for where in at_prompt at_end_wait; do
 done
 wait
 
-failures=0
 for case in "${cases[@]}"; do
   if [[ -s $WORK/$case.verdict ]]; then
     cat "$WORK/$case.verdict"
+    grep -q '^FAIL' "$WORK/$case.verdict" && failures=$((failures + 1))
   else
     echo "FAIL [$case]: no verdict"
+    failures=$((failures + 1))
   fi
 done
-cat "$WORK"/none_*.verdict 2>/dev/null
-failures=$(cat "$WORK"/*.verdict | grep -c '^FAIL')
 echo "${#cases[@]} terminal rows in $(($(now_ms) - started)) ms"
 exit $((failures > 0))
