@@ -107,6 +107,14 @@ some_row_matches() {
   return 1
 }
 text_matches() { [[ $(screen_text) =~ $1 ]]; }
+# Some row matches $1 and the row after it $2.
+rows_match() {
+  local r
+  for ((r = 0; r + 1 < ${#SCREEN[@]}; r++)); do
+    [[ ${SCREEN[r]} =~ $1 && ${SCREEN[r + 1]} =~ $2 ]] && return 0
+  done
+  return 1
+}
 ended() { [[ -s $WORK/$CASE.after ]]; }
 
 # The children of process $1, where the kernel lists them, else found by their parent.
@@ -139,8 +147,9 @@ wait_reading_terminal() {
     state=${stat##*) }
     state=${state%% *}
     wchan=$(cat "/proc/$pid/wchan" 2>/dev/null) || wchan=""
-    if [[ -n $stat && ( -z $wchan || $wchan == 0 ) ]]; then
+    if [[ $state == S && ( -z $wchan || $wchan == 0 ) ]]; then
       sleep 0.6
+      ended && fail "kavlorn ended while it should wait for a key"
       return 0
     fi
     [[ $state == S && $wchan != *sleep* ]] && return 0
@@ -154,12 +163,14 @@ wait_reading_terminal() {
 # 25 with the cursor on the bottom row, where the fallbacks of a lost size (80 by 25) and of a
 # lost cursor (the bottom row) are the truth, so a run that takes them shows the clean run's
 # screen. split: as fresh, with standard output redirected to a file, so the display goes to
-# /dev/tty and the dialogue to the file, and the end waits for no key.
+# /dev/tty and the dialogue to the file, and the end waits for no key. full: 80 by 25, cleared,
+# with standard output on /dev/full.
 setup_of() {
   case $1 in
     fresh) echo "40 20 0 1 terminal" ;;
     bottom) echo "80 25 24 0 terminal" ;;
     split) echo "40 20 0 1 file" ;;
+    full) echo "80 25 0 1 /dev/full" ;;
   esac
 }
 
@@ -171,7 +182,8 @@ while [ "$i" -le "$FILL" ]; do echo "fill $i"; i=$((i + 1)); done
 [ -n "$NOHUP" ] && trap "" HUP
 ulimit -f 1024
 trap : INT
-sh -c '\''echo $$ >"$0.pid"; [ "$OUT" = file ] && exec "$@" >"$0.out"; exec "$@"'\'' "$0" "$@"
+sh -c '\''echo $$ >"$0.pid"; [ "$OUT" = file ] && exec "$@" >"$0.out"
+[ "$OUT" = /dev/full ] && exec "$@" >/dev/full; exec "$@"'\'' "$0" "$@"
 status=$?
 times >"$0.times"
 echo "$status" >"$0.status"
@@ -391,6 +403,21 @@ hangup_row() {
   echo "ok   hangup $where: gone after at most $gone ms, $CPU_MS ms of CPU" >"$WORK/$case.verdict"
 }
 
+# Standard output on a full device while the keyboard is the terminal: status 1, and the line
+# that says why comes after the terminal is back in its mode, so its line end returns to
+# column 1 and the shell's next row starts there.
+full_output_row() {
+  local case=$1
+  ROW="standard output on /dev/full"
+  start_case "$case" full "" "$KAVLORN"
+  answer full
+  expect_status 1
+  wait_until "the reason on a row of its own, then DONE:1" rows_match \
+    '^kavlorn: standard output: No space left on device *$' '^DONE:1 *$'
+  expect_mode_kept
+  echo "ok   $ROW" >"$WORK/$case.verdict"
+}
+
 # ---------------------------------------------------------------------------------------------
 
 started=$(now_ms)
@@ -428,6 +455,8 @@ for where in at_prompt at_end_wait; do
   next_case "hangup_$where"
   hangup_row "hangup_$where" "$where" &
 done
+next_case full_output
+full_output_row full_output &
 wait
 
 for case in "${cases[@]}"; do
