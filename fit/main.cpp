@@ -13,10 +13,14 @@ int main() {
   conio::host::PosixEnvironment environment;
   conio::host::PosixFiles files;
   if (console.Flags().input_is_console) files.WatchTerminalKeys();
-  const conio::host::RawTerminalGuard raw_terminal(console.Flags());
-  console.TakeTypedBeforeStart(raw_terminal.Typed());
-  conio::host::Host host{console, environment, files};
-  const int status = conio::RunProgram(host, fit::RunDialogue);
-  console.Flush();
-  return status;
+  int status = 0;
+  {
+    // The terminal's mode is back before anything goes to standard error.
+    const conio::host::RawTerminalGuard raw_terminal(console.Flags());
+    console.TakeTypedBeforeStart(raw_terminal.Typed());
+    conio::host::Host host{console, environment, files};
+    status = conio::RunProgram(host, fit::RunDialogue);
+    console.Flush();
+  }
+  return console.ExitStatus(status);
 }

@@ -20,6 +20,8 @@ need clang++ clang
 need clang-format-14 clang-format-14
 need clang-tidy-14 clang-tidy-14
 need tmux tmux
+need strace strace
+need perl perl-base
 need /usr/include/gtest/gtest.h libgtest-dev
 need /usr/include/benchmark/benchmark.h libbenchmark-dev
 need /usr/lib/x86_64-linux-gnu/libc.a libc6-dev

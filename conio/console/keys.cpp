@@ -275,6 +275,9 @@ std::optional<Key> KeyDecoder::Finish(unsigned char final_byte) {
       break;
   }
   if (const auto arrow = RxvtArrow(final_byte)) return Named(*arrow, KEY_SHIFT);
+  // A modified F3 is CSI 1 ; m R; with another first number it is the
+  // terminal's answer to a cursor query that came too late.
+  if (final_byte == 'R' && parameters_[0] > 1) return std::nullopt;
   return NamedIfKnown(LetteredKey(final_byte), modifiers);
 }
 

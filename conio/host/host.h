@@ -59,8 +59,9 @@ class Console {
   virtual bool BreakKeyTyped() = 0;
 
   // Bytes to standard output: at once to a terminal, else they may wait
-  // until the next read of input, a wait, a Flush or the end. A failed or
-  // short write is lost without an error.
+  // until the next read of input, a wait, a Flush or the end. A short write
+  // goes on with the rest; a failed one loses its bytes, and the dialogue
+  // goes on as if they had been written.
   virtual void WriteOutput(std::string_view bytes) = 0;
   // Every byte written so far reaches its stream or terminal, and the
   // terminal's cursor stands where it was last placed.

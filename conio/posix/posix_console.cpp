@@ -6,12 +6,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
 #include "conio/posix/posix_terminal_mode.h"
+#include "conio/posix/retry.h"
 #include "conio/terminal/cursor_report.h"
 
 namespace conio::host {
@@ -19,21 +22,12 @@ namespace {
 
 constexpr int STDIN = 0;
 constexpr int STDOUT = 1;
+constexpr int STDERR = 2;
 
 constexpr std::string_view CURSOR_QUERY = "\x1b[6n";
 // A terminal answers the query at once; one that stays silent this long
 // never will, and the display starts as if on the bottom row.
 constexpr long CURSOR_ANSWER_MS = 200;
-
-// Writes all of bytes unless the descriptor fails; what fails is lost.
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 bool WaitReadable(int fd, int timeout_ms) {
   pollfd request{fd, POLLIN, 0};
@@ -50,11 +44,19 @@ long NowMs() {
   return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
+// The terminal's mode, asked again when a signal interrupts the question;
+// nothing when fd is not a terminal (the test that isatty makes).
+std::optional<termios> TerminalMode(int fd) {
+  termios mode{};
+  if (RetryInterrupted([&] { return ::tcgetattr(fd, &mode); }) != 0) return std::nullopt;
+  return mode;
+}
+
 // Asked only in raw mode: with echo on the answer would show on the screen,
 // and with the line discipline on it would wait for Enter.
 bool InRawMode(int fd) {
-  termios mode{};
-  return ::tcgetattr(fd, &mode) == 0 && (mode.c_lflag & (ICANON | ECHO)) == 0;
+  const std::optional<termios> mode = TerminalMode(fd);
+  return mode && (mode->c_lflag & (ICANON | ECHO)) == 0;
 }
 
 bool ContainsNoCase(std::string_view text, std::string_view part) {
@@ -82,17 +84,19 @@ bool LocaleIsUtf8() {
 }  // namespace
 
 PosixConsole::PosixConsole() {
-  flags_.input_is_console = ::isatty(STDIN) == 1;
-  flags_.output_is_console = ::isatty(STDOUT) == 1;
+  flags_.input_is_console = TerminalMode(STDIN).has_value();
+  flags_.output_is_console = TerminalMode(STDOUT).has_value();
   if (flags_.output_is_console) {
     display_fd_ = STDOUT;
   } else if (flags_.input_is_console) {
-    display_fd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    display_fd_ =
+        RetryInterrupted([] { return ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC); });
     owns_display_fd_ = display_fd_ >= 0;
   }
   if (display_fd_ < 0) return;
   winsize window{};
-  if (::ioctl(display_fd_, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0)
+  if (RetryInterrupted([&] { return ::ioctl(display_fd_, TIOCGWINSZ, &window); }) == 0 &&
+      window.ws_col > 0 && window.ws_row > 0)
     size_ = {window.ws_col, window.ws_row};
   renderer_.emplace(size_, LocaleIsUtf8());
 }
@@ -145,7 +149,7 @@ bool PosixConsole::InputWaiting(int timeout_ms) {
 
 void PosixConsole::DiscardWaitingInput() {
   typed_ahead_.clear();
-  if (flags_.input_is_console) ::tcflush(STDIN, TCIFLUSH);
+  if (flags_.input_is_console) RetryInterrupted([] { return ::tcflush(STDIN, TCIFLUSH); });
 }
 
 bool PosixConsole::BreakKeyTyped() {
@@ -175,13 +179,24 @@ void PosixConsole::WriteOutput(std::string_view bytes) {
 
 void PosixConsole::Flush() {
   if (!stream_pending_.empty()) {
-    WriteAll(STDOUT, stream_pending_);
+    const int error = WriteAll(STDOUT, stream_pending_);
+    // A reader that stops early closes its pipe, which is normal use.
+    if (stream_error_ == 0 && error != EPIPE) stream_error_ = error;
     stream_pending_.clear();
   }
   if (!renderer_) return;
   if (TakeResumed()) renderer_->Redraw();
   const std::string bytes = renderer_->TakeBytes();
   WriteAll(display_fd_, bytes);
+}
+
+int PosixConsole::ExitStatus(int status) const {
+  if (stream_error_ == 0) return status;
+  std::string line = "kavlorn: standard output: ";
+  line += std::strerror(stream_error_);
+  line += '\n';
+  WriteAll(STDERR, line);
+  return 1;
 }
 
 void PosixConsole::Pause(int milliseconds) {
@@ -214,7 +229,10 @@ std::optional<Position> PosixConsole::AskCursor() {
 }
 
 Position PosixConsole::StartCursor() {
-  const Position at = AskCursor().value_or(Position{size_.rows, 1});
+  Position at = AskCursor().value_or(Position{size_.rows, 1});
+  // An answer off the screen (garbled, or from before a resize) means the
+  // nearest cell: the renderer moves relative to where it starts.
+  at = {std::clamp(at.row, 1, size_.rows), std::clamp(at.column, 1, size_.columns)};
   if (renderer_) renderer_->StartAt(at);
   return at;
 }

@@ -28,6 +28,10 @@ class PosixConsole final : public Console {
   void WriteOutput(std::string_view bytes) override;
   void Flush() override;
   void Pause(int milliseconds) override;
+  // The exit status after the end: 1 instead of status when a write to a
+  // redirected standard output failed (a closed pipe apart), and then one
+  // line on standard error says why, as other commands do.
+  int ExitStatus(int status) const;
 
   bool HasDisplay() const override { return renderer_.has_value(); }
   ScreenSize DisplaySize() const override { return size_; }
@@ -49,6 +53,8 @@ class PosixConsole final : public Console {
   std::optional<TerminalRenderer> renderer_;  // when there is a display
   // Bytes for a standard output that is not the terminal, not yet written.
   std::string stream_pending_;
+  // The first failure of a write to it, as an errno; 0 while none failed.
+  int stream_error_ = 0;
   // Keys that came in while the terminal's answer to the cursor query was
   // awaited, or while a data source was read; they are read before anything
   // else.

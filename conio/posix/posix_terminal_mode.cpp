@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "conio/posix/retry.h"
+
 namespace conio::host {
 namespace {
 
@@ -33,10 +35,9 @@ constexpr int ENDING_SIGNALS[] = {
 
 // Only async-signal-safe calls: the signal handlers use this too.
 void RestoreSaved() {
-  if (raw_active) ::tcsetattr(STDIN, TCSANOW, &saved_mode);
+  if (raw_active) RetryInterrupted([] { return ::tcsetattr(STDIN, TCSANOW, &saved_mode); });
   if (cursor_restore_length > 0) {
-    const ssize_t ignored = ::write(cursor_restore_fd, cursor_restore, cursor_restore_length);
-    static_cast<void>(ignored);
+    WriteAll(cursor_restore_fd, {cursor_restore, static_cast<std::size_t>(cursor_restore_length)});
   }
 }
 
@@ -109,14 +110,15 @@ RawTerminalGuard::RawTerminalGuard(ConsoleFlags flags) {
     InstallUnlessIgnored(signal_number, OnEndingSignal);
   InstallUnlessIgnored(SIGTSTP, OnStop);
   Install(SIGCONT, OnContinue);
-  if (!input_is_terminal || ::tcgetattr(STDIN, &saved_mode) != 0) return;
+  if (!input_is_terminal || RetryInterrupted([] { return ::tcgetattr(STDIN, &saved_mode); }) != 0)
+    return;
   raw_mode = MakeRaw(saved_mode);
   // TCSANOW: switching modes must not drop what the user already typed.
-  if (::tcsetattr(STDIN, TCSANOW, &raw_mode) != 0) return;
+  if (RetryInterrupted([] { return ::tcsetattr(STDIN, TCSANOW, &raw_mode); }) != 0) return;
   raw_active = 1;
   // Without the line discipline every byte it held is readable now.
   int waiting = 0;
-  if (::ioctl(STDIN, FIONREAD, &waiting) == 0 && waiting > 0)
+  if (RetryInterrupted([&] { return ::ioctl(STDIN, FIONREAD, &waiting); }) == 0 && waiting > 0)
     typed_ = {static_cast<std::size_t>(waiting), (saved_mode.c_iflag & ICRNL) != 0};
 }
 

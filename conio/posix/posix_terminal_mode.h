@@ -14,7 +14,9 @@ namespace conio::host {
 class RawTerminalGuard {
  public:
   // Raw mode only when standard input is a terminal; the cursor is given
-  // back on every end whenever either standard stream is one.
+  // back on every end whenever either standard stream is one. A mode that
+  // cannot be read or set is left as it is, line discipline and signal keys
+  // and all: what could not be saved could not be put back.
   explicit RawTerminalGuard(ConsoleFlags flags);
   ~RawTerminalGuard();
   RawTerminalGuard(const RawTerminalGuard&) = delete;

@@ -170,6 +170,9 @@ TEST(KeyDecoder, SequencesThatNameNoKey) {
        {IGNORED, ByteKey('x')}},
       {"SGR mouse press and release", "\x1b[<0;12;5M\x1b[<0;12;5m", {IGNORED, IGNORED}},
       {"focus in and out", "\x1b[I\x1b[O", {IGNORED, IGNORED}},
+      {"a cursor answer that came late, beside a modified F3",
+       "\x1b[12;40R\x1b[1;5R",
+       {IGNORED, Named(NamedKey::kF3, KEY_CTRL)}},
       {"keypad 5 of the Linux console", "\x1b[G", {Named(NamedKey::kKeypadCenter)}},
       {"an unknown Linux-console function key", "\x1b[[Z", {IGNORED}},
   });

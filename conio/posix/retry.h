@@ -1,0 +1,37 @@
+#pragma once
+// System calls carried through what only delays them: a signal that
+// interrupts a call before it did anything (EINTR says nothing about the
+// descriptor, only that a handler ran), and a write that takes part of its
+// bytes. Both are safe in a signal handler.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+namespace conio::host {
+
+// call() returns -1 with errno set on failure, as the POSIX calls do.
+template <typename Call>
+auto RetryInterrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+// Writes all of bytes unless the descriptor fails; the rest is then lost.
+// Gives the cause of the failure, or 0. A write that takes nothing fails as
+// a full device does, so a stream that stopped cannot hold the program.
+inline int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written =
+        RetryInterrupted([&] { return ::write(fd, bytes.data(), bytes.size()); });
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+}  // namespace conio::host
