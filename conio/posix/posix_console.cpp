@@ -29,15 +29,6 @@ constexpr std::string_view CURSOR_QUERY = "\x1b[6n";
 // never will, and the display starts as if on the bottom row.
 constexpr long CURSOR_ANSWER_MS = 200;
 
-bool WaitReadable(int fd, int timeout_ms) {
-  pollfd request{fd, POLLIN, 0};
-  for (;;) {
-    const int ready = ::poll(&request, 1, timeout_ms);
-    if (ready < 0 && errno == EINTR) continue;
-    return ready > 0;
-  }
-}
-
 long NowMs() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -110,8 +101,8 @@ void PosixConsole::TakeTypedBeforeStart(TypedBeforeStart typed) {
   std::string bytes(typed.count, '\0');
   std::size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t now = ::read(STDIN, bytes.data() + got, bytes.size() - got);
-    if (now < 0 && errno == EINTR) continue;
+    const ssize_t now =
+        RetryInterrupted([&] { return ::read(STDIN, bytes.data() + got, bytes.size() - got); });
     if (now <= 0) break;
     got += static_cast<std::size_t>(now);
   }
@@ -130,7 +121,8 @@ std::optional<unsigned char> PosixConsole::ReadInputByte() {
     unsigned char byte = 0;
     const ssize_t got = ::read(STDIN, &byte, 1);
     if (got == 1) return byte;
-    // A stop and resume interrupts the read; Flush draws the display again.
+    // A stop and resume interrupts the read, and Flush draws the display
+    // again, so this one retry is not RetryInterrupted's.
     if (got < 0 && errno == EINTR) {
       Flush();
       continue;
@@ -157,8 +149,7 @@ bool PosixConsole::BreakKeyTyped() {
   std::string typed;
   while (WaitReadable(STDIN, 0)) {
     char bytes[64];
-    const ssize_t got = ::read(STDIN, bytes, sizeof bytes);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = RetryInterrupted([&] { return ::read(STDIN, bytes, sizeof bytes); });
     if (got <= 0) break;
     typed.append(bytes, static_cast<std::size_t>(got));
   }
@@ -202,8 +193,7 @@ int PosixConsole::ExitStatus(int status) const {
 void PosixConsole::Pause(int milliseconds) {
   Flush();
   timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-  }
+  RetryInterrupted([&] { return ::nanosleep(&rest, &rest); });
 }
 
 std::optional<Position> PosixConsole::AskCursor() {
@@ -217,8 +207,7 @@ std::optional<Position> PosixConsole::AskCursor() {
     const long left = deadline - NowMs();
     if (left <= 0 || !WaitReadable(STDIN, static_cast<int>(left))) break;
     unsigned char bytes[32];
-    const ssize_t got = ::read(STDIN, bytes, sizeof bytes);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = RetryInterrupted([&] { return ::read(STDIN, bytes, sizeof bytes); });
     if (got <= 0) break;
     for (ssize_t i = 0; i < got; ++i) {
       if (const auto at = scanner.Feed(bytes[i])) answer = at;

@@ -13,6 +13,7 @@
 
 #include "conio/posix/host_errors.h"
 #include "conio/posix/posix_line_settings.h"
+#include "conio/posix/retry.h"
 
 namespace conio::host {
 namespace {
@@ -20,11 +21,8 @@ namespace {
 constexpr int STDIN = 0;
 
 int OpenReadOnly(const std::string& path, int extra_flags) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | extra_flags);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return RetryInterrupted(
+      [&] { return ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | extra_flags); });
 }
 
 bool IsDeviceMode(mode_t mode) {
@@ -40,17 +38,6 @@ std::vector<std::string> SplitPath(std::string_view path) {
     path.remove_prefix(end + 1);
   }
   return names;
-}
-
-// A descriptor that was left non-blocking (an inherited standard input)
-// waits for its next byte instead of failing.
-bool WaitForByte(int fd) {
-  pollfd request{fd, POLLIN, 0};
-  for (;;) {
-    const int ready = ::poll(&request, 1, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    return ready > 0;
-  }
 }
 
 // The terminal of standard input itself, named as a data file (by its own
@@ -165,10 +152,8 @@ bool PosixFiles::SwitchToRawTransfer(int handle) {
 bool PosixFiles::KeysBeforeData(int fd) {
   for (;;) {
     pollfd ready[] = {{fd, POLLIN, 0}, {terminal_gone_ ? -1 : STDIN, POLLIN, 0}};
-    if (::poll(ready, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return false;  // the read tells what is wrong
-    }
+    // On failure the read tells what is wrong.
+    if (RetryInterrupted([&] { return ::poll(ready, 2, -1); }) < 0) return false;
     if (ready[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
       terminal_gone_ = true;
     } else if (ready[1].revents & POLLIN) {
@@ -185,11 +170,13 @@ Files::Transfer PosixFiles::Read(int handle, std::span<unsigned char> buffer) {
   const bool watched = found != handles_.end() && found->second.watched;
   for (;;) {
     if (watched && KeysBeforeData(handle)) return {0, std::nullopt, true};
-    const ssize_t got = ::read(handle, buffer.data(), buffer.size());
+    const ssize_t got =
+        RetryInterrupted([&] { return ::read(handle, buffer.data(), buffer.size()); });
     if (got >= 0) return {static_cast<std::size_t>(got), std::nullopt};
-    if (errno == EINTR) continue;
-    // A watched device waits in KeysBeforeData.
-    if (errno == EAGAIN && device && (watched || WaitForByte(handle))) continue;
+    // A descriptor left non-blocking (an inherited standard input) waits for
+    // its next byte instead of failing; a watched device waits in
+    // KeysBeforeData.
+    if (errno == EAGAIN && device && (watched || WaitReadable(handle, -1))) continue;
     return {0, RunErrorFor(errno,
                            device ? HostOperation::kDeviceTransfer : HostOperation::kFileTransfer)};
   }

@@ -4,6 +4,7 @@
 // descriptor, only that a handler ran), and a write that takes part of its
 // bytes. Both are safe in a signal handler.
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,13 @@ auto RetryInterrupted(Call call) {
     const auto result = call();
     if (result != -1 || errno != EINTR) return result;
   }
+}
+
+// Whether fd has a byte, or its end, within the timeout (-1: none). A
+// signal does not cut the wait short; it starts again.
+inline bool WaitReadable(int fd, int timeout_ms) {
+  pollfd request{fd, POLLIN, 0};
+  return RetryInterrupted([&] { return ::poll(&request, 1, timeout_ms); }) > 0;
 }
 
 // Writes all of bytes unless the descriptor fails; the rest is then lost.
