@@ -32,6 +32,12 @@ void Require(bool condition) {
 
 const std::vector<std::string> WORKING_DIRECTORY = {"data", "Sub Dir"};
 const std::string DATA_PATH = "/data/Sub Dir/pts.txt";
+constexpr char DRIVE = 'C';
+
+std::optional<std::vector<std::string>> DirectoryOf(char drive) {
+  if (drive != DRIVE) return std::nullopt;
+  return WORKING_DIRECTORY;
+}
 
 // A small fixed tree with one data file; its bytes are the fuzzer's own
 // buffer, so a read past them is caught.
@@ -40,7 +46,13 @@ class MemoryFiles final : public conio::host::Files {
   MemoryFiles(std::string_view data, std::size_t most_per_read, bool device)
       : data_(data), most_per_read_(most_per_read), device_(device) {}
 
-  std::optional<std::vector<std::string>> CurrentDirectory() override { return WORKING_DIRECTORY; }
+  char CurrentDrive() override { return DRIVE; }
+  std::optional<std::vector<std::string>> CurrentDirectory(char drive) override {
+    return DirectoryOf(drive);
+  }
+  std::optional<std::string> DriveRoot(char drive) override {
+    return drive == DRIVE ? std::optional<std::string>("/") : std::nullopt;
+  }
   EntryKind Kind(const std::string& path) override {
     if (DIRECTORIES.contains(path + "/") || path == "/") return EntryKind::kDirectory;
     return path == DATA_PATH ? EntryKind::kOther : EntryKind::kMissing;
@@ -94,7 +106,7 @@ class MemoryFiles final : public conio::host::Files {
 };
 
 void CheckCompletion(std::string_view typed) {
-  const conio::Completion completion = conio::CompleteFileName(typed, WORKING_DIRECTORY);
+  const conio::Completion completion = conio::CompleteFileName(typed, DRIVE, DirectoryOf);
   if (completion.error) {
     Require(completion.error == conio::RunErrorNumber::kBadFileName ||
             completion.error == conio::RunErrorNumber::kDeviceUnavailable);

@@ -8,15 +8,27 @@
 #include <vector>
 
 #include "conio/host/host.h"
+#ifdef _WIN32
+#include "conio/windows/windows_files.h"
+#else
 #include "conio/posix/posix_files.h"
+#endif
 
 namespace kavlorn_test {
 
+#ifdef _WIN32
+using NativeFiles = conio::host::WindowsFiles;
+#else
+using NativeFiles = conio::host::PosixFiles;
+#endif
+
 class TestFiles final : public conio::host::Files {
  public:
-  std::optional<std::vector<std::string>> CurrentDirectory() override {
-    return real_.CurrentDirectory();
+  char CurrentDrive() override { return real_.CurrentDrive(); }
+  std::optional<std::vector<std::string>> CurrentDirectory(char drive) override {
+    return real_.CurrentDirectory(drive);
   }
+  std::optional<std::string> DriveRoot(char drive) override { return real_.DriveRoot(drive); }
   conio::host::EntryKind Kind(const std::string& path) override { return real_.Kind(path); }
   std::vector<std::string> DirectoryEntries(const std::string& path) override {
     return real_.DirectoryEntries(path);
@@ -45,7 +57,7 @@ class TestFiles final : public conio::host::Files {
   int device_reads = 0;
 
  private:
-  conio::host::PosixFiles real_;
+  NativeFiles real_;
 };
 
 }  // namespace kavlorn_test
