@@ -60,14 +60,14 @@ struct NamedKeyBytes {
   bool ss3 = false;  // ESC O when no modifier is held
 };
 constexpr NamedKeyBytes NAMED_KEYS[] = {
-    {kVkUp, 0, 'A'},          {kVkDown, 0, 'B'},        {kVkRight, 0, 'C'},
-    {kVkLeft, 0, 'D'},        {kVkHome, 0, 'H'},        {kVkEnd, 0, 'F'},
-    {kVkClear, 0, 'E'},       {kVkInsert, 2, '~'},      {kVkDelete, 3, '~'},
-    {kVkPrior, 5, '~'},       {kVkNext, 6, '~'},        {kVkF1, 0, 'P', true},
+    {kVkUp, 0, 'A'},           {kVkDown, 0, 'B'},         {kVkRight, 0, 'C'},
+    {kVkLeft, 0, 'D'},         {kVkHome, 0, 'H'},         {kVkEnd, 0, 'F'},
+    {kVkClear, 0, 'E'},        {kVkInsert, 2, '~'},       {kVkDelete, 3, '~'},
+    {kVkPrior, 5, '~'},        {kVkNext, 6, '~'},         {kVkF1, 0, 'P', true},
     {kVkF1 + 1, 0, 'Q', true}, {kVkF1 + 2, 0, 'R', true}, {kVkF1 + 3, 0, 'S', true},
-    {kVkF1 + 4, 15, '~'},     {kVkF1 + 5, 17, '~'},     {kVkF1 + 6, 18, '~'},
-    {kVkF1 + 7, 19, '~'},     {kVkF1 + 8, 20, '~'},     {kVkF1 + 9, 21, '~'},
-    {kVkF1 + 10, 23, '~'},    {kVkF12, 24, '~'},
+    {kVkF1 + 4, 15, '~'},      {kVkF1 + 5, 17, '~'},      {kVkF1 + 6, 18, '~'},
+    {kVkF1 + 7, 19, '~'},      {kVkF1 + 8, 20, '~'},      {kVkF1 + 9, 21, '~'},
+    {kVkF1 + 10, 23, '~'},     {kVkF12, 24, '~'},
 };
 
 bool IsModifierAlone(std::uint16_t key) {

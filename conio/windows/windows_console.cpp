@@ -88,9 +88,9 @@ void WindowsConsole::TakeRecords() {
     for (DWORD i = 0; i < got; ++i) {
       if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
       const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
-      const std::string bytes = TerminalBytesOf({event.wVirtualKeyCode,
-                                                 static_cast<char16_t>(event.uChar.UnicodeChar),
-                                                 event.dwControlKeyState});
+      const std::string bytes =
+          TerminalBytesOf({event.wVirtualKeyCode, static_cast<char16_t>(event.uChar.UnicodeChar),
+                           event.dwControlKeyState});
       for (WORD n = 0; n < std::max<WORD>(event.wRepeatCount, 1); ++n)
         typed_ += bytes;
     }
@@ -202,8 +202,8 @@ void WindowsConsole::PutCells(Position at, std::string_view codes) {
   codes = codes.substr(0, static_cast<std::size_t>(size_.columns - at.column + 1));
   const std::u16string cells = GraphicsOf(codes);
   DWORD written = 0;
-  WriteConsoleOutputCharacterW(display_, Wide(cells), static_cast<DWORD>(cells.size()),
-                               CellOf(at), &written);
+  WriteConsoleOutputCharacterW(display_, Wide(cells), static_cast<DWORD>(cells.size()), CellOf(at),
+                               &written);
   if (at.row == size_.rows)
     key_line_shown_ = codes.find_first_not_of(' ') != std::string_view::npos;
 }

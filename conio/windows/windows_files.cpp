@@ -56,8 +56,8 @@ std::optional<std::vector<std::string>> WindowsFiles::CurrentDirectory(char driv
   std::array<wchar_t, MAX_PATH> path{};
   const DWORD length = GetFullPathNameW(name, path.size(), path.data(), nullptr);
   if (length < 3 || length >= path.size()) return std::nullopt;
-  return SplitPath(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()) + 3,
-                                       length - 3));
+  return SplitPath(
+      std::u16string_view(reinterpret_cast<const char16_t*>(path.data()) + 3, length - 3));
 }
 
 std::optional<std::string> WindowsFiles::DriveRoot(char drive) {
@@ -121,8 +121,7 @@ Files::Opened WindowsFiles::OpenKeyboard() {
 
 Files::Opened WindowsFiles::OpenSerialPort(int port, const SerialOptions& options) {
   const std::u16string name = u"\\\\.\\COM" + std::u16string(1, static_cast<char16_t>('0' + port));
-  const HANDLE line =
-      CreateFileW(Wide(name), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE line = CreateFileW(Wide(name), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (line == INVALID_HANDLE_VALUE) return Refused(GetLastError(), HostOperation::kOpenPort);
   DCB saved{};
   saved.DCBlength = sizeof saved;
@@ -184,8 +183,7 @@ Files::Transfer WindowsFiles::Read(int handle, std::span<unsigned char> buffer) 
   if (found == nullptr) return {0, RunErrorNumber::kBadFileNameOrNumber};
   if (watch_console_ && (found->pipe || found->serial)) return ReadWatched(*found, buffer);
   DWORD got = 0;
-  if (ReadFile(found->system, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) !=
-      0)
+  if (ReadFile(found->system, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) != 0)
     return {got, std::nullopt};
   const DWORD error = GetLastError();
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, std::nullopt};

@@ -19,9 +19,8 @@ using conio::RunErrorNumber;
 // current directory.
 conio::Completion CompleteFileName(std::string_view typed,
                                    const std::optional<std::vector<std::string>>& directory) {
-  return conio::CompleteFileName(typed, 'C', [&](char drive) {
-    return drive == 'C' ? directory : std::nullopt;
-  });
+  return conio::CompleteFileName(
+      typed, 'C', [&](char drive) { return drive == 'C' ? directory : std::nullopt; });
 }
 
 const std::vector<std::string> DATA_DIRECTORY = {"DATA"};
