@@ -35,9 +35,12 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   echo "=== a Wine prefix in build/wine"
   wineboot -i >/dev/null 2>&1 || true
 fi
-# One server for every run of the tests, ended when they are done.
+# One server and the prefix's own services for every run of the tests,
+# started here: services started by a test would keep its output open, and
+# ctest would wait for them. All are ended when the tests are done.
 wineserver -p
 trap 'wineserver -k || true' EXIT
+wineboot </dev/null >/dev/null 2>&1 || true
 
 # GoogleTest from Debian's source package, built for Windows.
 gtest=$root/build/windows-googletest
