@@ -2,7 +2,7 @@
 # Builds kavlorn with g++ and clang++ and under AddressSanitizer and UBSan,
 # runs every test in each build, builds the benchmarks, checks the
 # formatting and runs the static checks, installs the program and its package into a scratch root, and
-# runs the suite built for aarch64 under qemu. Installs what it needs on a
+# runs the suites built for Windows under Wine and for aarch64 under qemu. Installs what it needs on a
 # Debian machine when it can.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,6 +64,9 @@ fi
 
 echo "=== installed as a command"
 bash scripts/test_package.sh
+
+echo "=== windows"
+bash scripts/test_windows.sh
 
 echo "=== aarch64"
 bash scripts/test_aarch64.sh

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The runtime's layers use each other downward only, and only the POSIX host
-# includes the system's headers. Each folder lists the folders its files may
+# The runtime's layers use each other downward only, and only the hosts
+# (POSIX, Windows) include the system's headers. Each folder lists the folders its files may
 # include from; a file of the program's own logic may use every layer but the
 # host's implementation, which only main.cpp picks.
 #
@@ -17,9 +17,10 @@ declare -A allowed=(
   [conio/program]="base number host data console program"
   [conio/terminal]="base host terminal"
   [conio/posix]="base host terminal posix"
+  [conio/windows]="base host terminal windows"
   [fit]="base number host data console program"
 )
-SYSTEM_HEADERS='<(unistd|fcntl|poll|termios|signal|dirent|sys/[a-z_]+)\.h>'
+SYSTEM_HEADERS='<(unistd|fcntl|poll|termios|signal|dirent|windows|io|sys/[a-z_]+)\.h>'
 
 failures=0
 complain() {
@@ -33,10 +34,12 @@ for folder in "${!allowed[@]}"; do
     while read -r used; do
       [[ " ${allowed[$folder]} " == *" $used "* ]] && continue
       [[ $file == fit/main.cpp && $used == posix ]] && continue
+      [[ $file == fit/main_windows.cpp && $used == windows ]] && continue
       complain "$file includes from conio/$used"
     done < <(sed -n 's|^#include "conio/\([a-z]*\)/.*|\1|p' "$file")
-    if [[ $folder != conio/posix ]] && grep -Eq "^#include $SYSTEM_HEADERS" "$file"; then
-      complain "$file includes a system header; only conio/posix talks to the system"
+    if [[ $folder != conio/posix && $folder != conio/windows ]] &&
+      grep -Eq "^#include $SYSTEM_HEADERS" "$file"; then
+      complain "$file includes a system header; only conio/posix and conio/windows talk to the system"
     fi
   done
 done

@@ -75,7 +75,8 @@ void Channels::OpenForInput(std::string_view name, int channel, CodeAddress at) 
   const Device* device = SelectDevice(name);
   Completion completion;
   if (device == nullptr) {
-    completion = CompleteFileName(name, files_.CurrentDirectory());
+    completion = CompleteFileName(name, files_.CurrentDrive(),
+                                  [this](char drive) { return files_.CurrentDirectory(drive); });
     if (completion.error) RaiseRunError(*completion.error, at);
   }
   if (table_[channel]) RaiseRunError(RunErrorNumber::kFileAlreadyOpen, at);

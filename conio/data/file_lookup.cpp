@@ -36,8 +36,9 @@ std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& ent
 }
 
 HostPath FindOnHost(host::Files& files, const CompletedName& name) {
-  if (name.drive != HOST_DRIVE) return {"", RunErrorNumber::kPathNotFound};
-  std::string directory = "/";
+  const auto root = files.DriveRoot(name.drive);
+  if (!root) return {"", RunErrorNumber::kPathNotFound};
+  std::string directory = *root;
   for (std::size_t i = 0; i < name.path.size(); ++i) {
     const NameComponent& component = name.path[i];
     const bool last = i + 1 == name.path.size();

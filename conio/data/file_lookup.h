@@ -21,8 +21,8 @@ struct HostPath {
 // A component is the entry of its typed name when there is one, else the
 // entry equal to its completed name ignoring case. A missing directory is
 // "Path not found", and so is a file used as a directory; a missing last
-// component is "File not found"; another drive than the host's has no
-// paths at all. Where the host cannot tell (no search right on the way),
+// component is "File not found"; a drive the host does not have has
+// no paths at all. Where the host cannot tell (no search right on the way),
 // the rest of the typed path goes to the open, which gives the reason.
 HostPath FindOnHost(host::Files& files, const CompletedName& name);
 

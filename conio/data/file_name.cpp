@@ -121,9 +121,10 @@ Completion Refused(RunErrorNumber error) {
 // The name must end in a file's own name: a name that ends with a
 // separator, with . or .., or is a drive alone is refused, and so is an
 // empty component.
-Completion CompleteFileName(std::string_view typed,
-                            const std::optional<std::vector<std::string>>& current_directory) {
+Completion CompleteFileName(std::string_view typed, char current_drive,
+                            const DriveDirectory& current_directory) {
   CompletedName name;
+  name.drive = current_drive;
   if (typed.size() >= 2 && typed[1] == ':') {
     name.drive = UpperLetter(typed[0]);
     if (name.drive < 'A' || name.drive > 'Z') return Refused(RunErrorNumber::kBadFileName);
@@ -131,10 +132,10 @@ Completion CompleteFileName(std::string_view typed,
   }
   char separator = '\\';
   if (typed.empty() || !IsSeparator(typed.front())) {
-    // A relative name; only the host drive has a current directory.
-    if (name.drive != HOST_DRIVE || !current_directory)
-      return Refused(RunErrorNumber::kDeviceUnavailable);
-    for (const std::string& directory : *current_directory)
+    // A relative name: a drive that does not exist has no current directory.
+    const auto directories = current_directory(name.drive);
+    if (!directories) return Refused(RunErrorNumber::kDeviceUnavailable);
+    for (const std::string& directory : *directories)
       name.path.push_back({'\\', directory, directory});
   } else {
     separator = typed.front();

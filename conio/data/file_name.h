@@ -3,6 +3,7 @@
 // directory, upper case, dot components and the 8.3 cut.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +13,6 @@
 
 namespace conio {
 
-// The host's one drive; its root is the host's root.
-inline constexpr char HOST_DRIVE = 'C';
 inline constexpr std::size_t COMPLETED_NAME_MAX = 128;
 
 struct NameComponent {
@@ -23,7 +22,7 @@ struct NameComponent {
 };
 
 struct CompletedName {
-  char drive = HOST_DRIVE;
+  char drive = 'A';
   std::vector<NameComponent> path;  // from the root down; the last one names the file
   std::string text;                 // such as C:\DATA\PTS.TXT
 };
@@ -34,9 +33,13 @@ struct Completion {
   CompletedName name;
 };
 
-// current_directory: the names of the host drive's current directory from
-// the root down, or nothing when the host cannot tell it.
-Completion CompleteFileName(std::string_view typed,
-                            const std::optional<std::vector<std::string>>& current_directory);
+// A drive's current directory, its names from the root down, or nothing
+// when there is no such drive or the host cannot tell it.
+using DriveDirectory = std::function<std::optional<std::vector<std::string>>(char drive)>;
+
+// The drive is current_drive unless the name gives one; only a relative
+// name asks for its drive's current directory.
+Completion CompleteFileName(std::string_view typed, char current_drive,
+                            const DriveDirectory& current_directory);
 
 }  // namespace conio

@@ -128,9 +128,14 @@ class Files {
     bool keys_typed = false;
   };
 
-  // The working directory's names from the root down (empty for the root),
-  // or nothing when it cannot be told.
-  virtual std::optional<std::vector<std::string>> CurrentDirectory() = 0;
+  // The drive (A to Z) of a name that names none.
+  virtual char CurrentDrive() = 0;
+  // A drive's current directory, its names from the root down (empty for
+  // the root), or nothing when there is no such drive or it cannot be told.
+  virtual std::optional<std::vector<std::string>> CurrentDirectory(char drive) = 0;
+  // The host path of a drive's root directory, ending in a slash, or
+  // nothing when there is no such drive.
+  virtual std::optional<std::string> DriveRoot(char drive) = 0;
   virtual EntryKind Kind(const std::string& path) = 0;
   // The names in a directory, without . and ..; none when it cannot be read.
   virtual std::vector<std::string> DirectoryEntries(const std::string& path) = 0;

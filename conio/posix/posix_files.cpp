@@ -11,7 +11,7 @@
 #include <climits>
 #include <string_view>
 
-#include "conio/posix/host_errors.h"
+#include "conio/posix/errno_causes.h"
 #include "conio/posix/posix_line_settings.h"
 #include "conio/posix/retry.h"
 
@@ -56,10 +56,16 @@ bool IsInputTerminal(int fd) {
 
 PosixFiles::PosixFiles(SerialPorts serial_ports) : serial_ports_(std::move(serial_ports)) {}
 
-std::optional<std::vector<std::string>> PosixFiles::CurrentDirectory() {
+std::optional<std::vector<std::string>> PosixFiles::CurrentDirectory(char drive) {
+  if (drive != DRIVE) return std::nullopt;
   char path[PATH_MAX];
   if (::getcwd(path, sizeof path) == nullptr) return std::nullopt;
   return SplitPath(path);
+}
+
+std::optional<std::string> PosixFiles::DriveRoot(char drive) {
+  if (drive != DRIVE) return std::nullopt;
+  return "/";
 }
 
 EntryKind PosixFiles::Kind(const std::string& path) {

@@ -21,7 +21,10 @@ class PosixFiles final : public Files {
   // writer is opened at once and waited for in its reads.
   void WatchTerminalKeys() { watch_terminal_ = true; }
 
-  std::optional<std::vector<std::string>> CurrentDirectory() override;
+  // The one drive, C:, whose root is the host's root.
+  char CurrentDrive() override { return DRIVE; }
+  std::optional<std::vector<std::string>> CurrentDirectory(char drive) override;
+  std::optional<std::string> DriveRoot(char drive) override;
   EntryKind Kind(const std::string& path) override;
   std::vector<std::string> DirectoryEntries(const std::string& path) override;
   Opened OpenForReading(const std::string& path) override;
@@ -33,6 +36,7 @@ class PosixFiles final : public Files {
   std::optional<RunErrorNumber> Close(int handle) override;
 
  private:
+  static constexpr char DRIVE = 'C';
   struct Handle {
     bool device = false;
     bool watched = false;               // its reads give way to keys on the terminal

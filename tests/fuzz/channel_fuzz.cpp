@@ -49,7 +49,8 @@ void PutTree(kavlorn_test::MemoryFiles& files, std::string_view data, bool devic
 void CheckCompletion(std::string_view typed) {
   kavlorn_test::MemoryFiles files;
   PutTree(files, "", false);
-  const conio::Completion completion = conio::CompleteFileName(typed, files.CurrentDirectory());
+  const conio::Completion completion = conio::CompleteFileName(
+      typed, files.CurrentDrive(), [&](char drive) { return files.CurrentDirectory(drive); });
   if (completion.error) {
     Require(completion.error == conio::RunErrorNumber::kBadFileName ||
             completion.error == conio::RunErrorNumber::kDeviceUnavailable);

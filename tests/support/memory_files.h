@@ -39,7 +39,16 @@ class MemoryFiles final : public conio::host::Files {
   // The working directory, made when it is missing.
   void ChangeDirectory(const std::string& path);
 
-  std::optional<std::vector<std::string>> CurrentDirectory() override { return working_directory_; }
+  // One drive, C:, whose root is the tree's.
+  char CurrentDrive() override { return DRIVE; }
+  std::optional<std::vector<std::string>> CurrentDirectory(char drive) override {
+    if (drive != DRIVE) return std::nullopt;
+    return working_directory_;
+  }
+  std::optional<std::string> DriveRoot(char drive) override {
+    if (drive != DRIVE) return std::nullopt;
+    return "/";
+  }
   conio::host::EntryKind Kind(const std::string& path) override;
   // In the order the entries were put, as a host lists them, not sorted.
   std::vector<std::string> DirectoryEntries(const std::string& path) override;
@@ -70,6 +79,7 @@ class MemoryFiles final : public conio::host::Files {
   std::vector<conio::host::SerialOptions> serial_options;  // given at each port's open
 
  private:
+  static constexpr char DRIVE = 'C';
   struct Entry {
     conio::host::EntryKind kind = conio::host::EntryKind::kDirectory;
     bool device = false;

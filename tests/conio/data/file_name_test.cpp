@@ -13,8 +13,15 @@
 
 namespace {
 
-using conio::CompleteFileName;
 using conio::RunErrorNumber;
+
+// The names as a host with the one drive C: completes them, with this
+// current directory.
+conio::Completion CompleteFileName(std::string_view typed,
+                                   const std::optional<std::vector<std::string>>& directory) {
+  return conio::CompleteFileName(
+      typed, 'C', [&](char drive) { return drive == 'C' ? directory : std::nullopt; });
+}
 
 const std::vector<std::string> DATA_DIRECTORY = {"DATA"};
 
