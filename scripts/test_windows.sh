@@ -34,6 +34,8 @@ unset DISPLAY WAYLAND_DISPLAY
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   echo "=== a Wine prefix in build/wine"
   wineboot -i >/dev/null 2>&1 || true
+  # The server that made the prefix must be gone before ours starts.
+  wineserver -w
 fi
 # One server and the prefix's own services for every run of the tests,
 # started here: services started by a test would keep its output open, and
