@@ -55,9 +55,9 @@ constexpr std::string_view NO_KEY = "\x1b[0~";
 // a number and ~, or (F1 to F4 alone) ESC O and a letter.
 struct NamedKeyBytes {
   std::uint16_t virtual_key;
-  int number;        // 0 for the lettered form
-  char final_byte;   // the letter of the lettered form
-  bool ss3 = false;  // ESC O when no modifier is held
+  std::uint8_t number;  // 0 for the lettered form
+  char final_byte;      // the letter of the lettered form
+  bool ss3 = false;     // ESC O when no modifier is held
 };
 constexpr NamedKeyBytes NAMED_KEYS[] = {
     {kVkUp, 0, 'A'},           {kVkDown, 0, 'B'},         {kVkRight, 0, 'C'},
