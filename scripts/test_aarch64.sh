@@ -15,7 +15,6 @@ packages=()
 command -v aarch64-linux-gnu-g++ >/dev/null || packages+=(g++-aarch64-linux-gnu)
 command -v qemu-aarch64 >/dev/null || packages+=(qemu-user)
 [[ -f /usr/src/googletest/CMakeLists.txt ]] || packages+=(googletest)
-command -v python3 >/dev/null || packages+=(python3)
 if ((${#packages[@]})); then
   echo "installing: ${packages[*]}"
   sudo=""
@@ -50,27 +49,7 @@ cmake -S . -B "$build/kavlorn" "${settings[@]}" -DKAVLORN_STATIC=OFF -DKAVLORN_B
   -DKAVLORN_TOOLS=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
 cmake --build "$build/kavlorn" -j "$jobs"
 
-# ctest starts the test executables through the emulator (the toolchain
-# names it); the scripted tests start the programs they are given directly,
-# so each aarch64 program handed to a script is replaced by a small script
-# that starts it under the emulator.
-python3 - "$build/kavlorn" <<'EOF'
-import json, os, stat, subprocess, sys
-listing = subprocess.run(["ctest", "--test-dir", sys.argv[1], "--show-only=json-v1"],
-                         check=True, capture_output=True, text=True).stdout
-programs = set()
-for test in json.loads(listing)["tests"]:
-    command = test.get("command", [])
-    if command and os.path.basename(command[0]) == "bash":
-        programs.update(a for a in command[1:] if os.path.isfile(a))
-for program in sorted(programs):
-    with open(program, "rb") as f:
-        if f.read(4) != b"\x7fELF":
-            continue
-    os.replace(program, program + ".aarch64")
-    with open(program, "w") as f:
-        f.write('#!/bin/sh\nexec qemu-aarch64 "%s.aarch64" "$@"\n' % program)
-    os.chmod(program, os.stat(program + ".aarch64").st_mode | stat.S_IXUSR)
-EOF
+# ctest starts the test executables through the emulator the toolchain
+# names, and the scripted tests are given launchers that do the same.
 KAVLORN_EMULATED=qemu-aarch64 ctest --test-dir "$build/kavlorn" --output-on-failure -j "$jobs"
 echo "aarch64 tests passed"
