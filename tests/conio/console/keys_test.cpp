@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/decode_keys.h"
+
 namespace {
 
 using conio::ByteKey;
@@ -17,17 +19,7 @@ using conio::NamedKey;
 
 constexpr Key IGNORED = Named(NamedKey::kIgnored);
 
-// Every key the bytes give; when bytes are still pending at the end, no
-// further byte came in time.
-std::vector<Key> Decode(const std::string& bytes) {
-  conio::KeyDecoder decoder;
-  std::vector<Key> keys;
-  for (const char byte : bytes) {
-    if (const auto key = decoder.Feed(static_cast<unsigned char>(byte))) keys.push_back(*key);
-  }
-  if (decoder.Pending()) keys.push_back(decoder.Expire());
-  return keys;
-}
+using kavlorn_test::DecodeKeys;
 
 struct Case {
   const char* what;
@@ -37,7 +29,7 @@ struct Case {
 
 void Check(const std::vector<Case>& cases) {
   for (const Case& c : cases)
-    EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
+    EXPECT_EQ(DecodeKeys(c.bytes), c.keys) << c.what;
 }
 
 TEST(KeyDecoder, PlainBytesAndBackspace) {

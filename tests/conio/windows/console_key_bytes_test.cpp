@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conio/console/keys.h"
+#include "tests/support/decode_keys.h"
 
 namespace {
 
@@ -28,16 +29,7 @@ constexpr std::uint32_t RIGHT_ALT = 0x01;
 constexpr std::uint32_t LEFT_CTRL = 0x08;
 constexpr std::uint32_t SHIFT = 0x10;
 
-// The keys the decoder makes of bytes, a pending ESC ended as no byte came.
-std::vector<Key> Decoded(const std::string& bytes) {
-  conio::KeyDecoder decoder;
-  std::vector<Key> keys;
-  for (const char byte : bytes) {
-    if (const auto key = decoder.Feed(static_cast<unsigned char>(byte))) keys.push_back(*key);
-  }
-  if (decoder.Pending()) keys.push_back(decoder.Expire());
-  return keys;
-}
+using kavlorn_test::DecodeKeys;
 
 struct Case {
   const char* what;
@@ -91,7 +83,7 @@ TEST(ConsoleKeyBytes, EveryEditingKeyDecodesAsTheTerminalsKey) {
       {"a character outside the code page", {0x41, u'\u4e00', 0}, Named(NamedKey::kIgnored)},
   };
   for (const Case& c : cases) {
-    const std::vector<Key> keys = Decoded(TerminalBytesOf(c.event));
+    const std::vector<Key> keys = DecodeKeys(TerminalBytesOf(c.event));
     ASSERT_EQ(keys.size(), 1u) << c.what;
     EXPECT_EQ(keys[0], c.key) << c.what;
   }
