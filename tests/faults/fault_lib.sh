@@ -78,3 +78,18 @@ pick_calls() {
     $1 == name && index("," $5 ",", "," tag ",") && (nth == "" || ++k == nth)
   ' "$table"
 }
+
+# read_verdicts FILE...: shows the verdict each row wrote to its FILE and adds to $failures one
+# for every FAIL and for every row that wrote none.
+read_verdicts() {
+  local file
+  for file in "$@"; do
+    if [[ -s $file ]]; then
+      cat "$file"
+      grep -q '^FAIL' "$file" && failures=$((failures + 1))
+    else
+      echo "FAIL $file: no verdict"
+      failures=$((failures + 1))
+    fi
+  done
+}

@@ -185,15 +185,9 @@ while read -r run call which fault expect; do
 done < <(rows)
 wait
 
-for ((i = 1; i <= rows_total; i++)); do
-  if [[ -s row$i/verdict ]]; then
-    cat "row$i/verdict"
-    grep -q '^FAIL' "row$i/verdict" && failures=$((failures + 1))
-  else
-    echo "FAIL row $i gave no verdict"
-    failures=$((failures + 1))
-  fi
-done
+verdicts=()
+for ((i = 1; i <= rows_total; i++)); do verdicts+=("row$i/verdict"); done
+read_verdicts "${verdicts[@]}"
 echo "$rows_total faulted runs"
 
 # The kernel's own faults. check_real NAME STATUS ERR: the last run's status and standard error.

@@ -459,14 +459,8 @@ next_case full_output
 full_output_row full_output &
 wait
 
-for case in "${cases[@]}"; do
-  if [[ -s $WORK/$case.verdict ]]; then
-    cat "$WORK/$case.verdict"
-    grep -q '^FAIL' "$WORK/$case.verdict" && failures=$((failures + 1))
-  else
-    echo "FAIL [$case]: no verdict"
-    failures=$((failures + 1))
-  fi
-done
+verdicts=()
+for case in "${cases[@]}"; do verdicts+=("$WORK/$case.verdict"); done
+read_verdicts "${verdicts[@]}"
 echo "${#cases[@]} terminal rows in $(($(now_ms) - started)) ms"
 exit $((failures > 0))
