@@ -81,7 +81,7 @@ int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
   // A data source that never answers can still be stopped: Ctrl-C typed
   // while it is read ends the program as it does at a prompt.
   runtime.channels.OnKeysTyped([&runtime] {
-    if (runtime.host.console.BreakKeyTyped()) BreakEnd(runtime);
+    if (runtime.console.keys.BreakKeyTyped()) BreakEnd(runtime);
   });
   EndReason reason = EndReason::kNormal;
   try {
