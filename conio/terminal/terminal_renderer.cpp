@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "conio/terminal/code_page_437.h"
+#include "conio/base/code_page_437.h"
 
 namespace conio::host {
 namespace {

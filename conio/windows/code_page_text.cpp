@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "conio/terminal/code_page_437.h"
+#include "conio/base/code_page_437.h"
 
 namespace conio::host {
 namespace {

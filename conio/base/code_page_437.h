@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace conio::host {
+namespace conio {
 
 // From the code page's published chart; codes 128 to 255 agree with the
 // common CP437-to-Unicode mapping, codes 1 to 31 and 127 are the chart's
@@ -45,4 +45,4 @@ inline constexpr std::array<char16_t, 256> CODE_PAGE_437 = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-}  // namespace conio::host
+}  // namespace conio
