@@ -3,137 +3,71 @@
 #include <algorithm>
 
 namespace conio {
-
-enum class LineEdit::Action : std::uint8_t {
-  kType,
-  kEnter,
-  kBackspace,
-  kDelete,
-  kTab,
-  kInsert,
-  kLeft,
-  kRight,
-  kHome,
-  kEnd,
-  kWordLeft,
-  kWordRight,
-  kDeleteToEnd,
-  kErase,
-  kInsertOff,  // Ctrl-Enter: nothing else
-  kToggleKeyLine,
-  kBreak,
-  kBeep,
-  kNothing,
-};
-
 namespace {
-
-// A NUL from redirected input is typed as this character.
-constexpr unsigned char NUL_TYPED_AS = 254;
 
 bool IsWordCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-bool IsTypedControl(unsigned char c) {
-  return c == 1 || c == 4 || c == 15 || c == 16 || c == 17 || c == 19 || (c >= 22 && c <= 26);
-}
-
 }  // namespace
 
-LineEdit::Action LineEdit::ActionOf(const Key& key) const {
+EditAction LineEdit::ActionOf(const Key& key) const {
   const bool ctrl = (key.modifiers & KEY_CTRL) != 0;
   const bool alt = (key.modifiers & KEY_ALT) != 0;
   if (key.name == NamedKey::kNone) {
     const unsigned char c = key.byte;
     if (alt) {
       const bool beeps = IsWordCharacter(static_cast<char>(c)) || c == '-' || c == '=';
-      return beeps ? Action::kBeep : Action::kNothing;
+      return beeps ? EditAction::kBeep : EditAction::kNothing;
     }
-    if (c >= 32 || IsTypedControl(c)) return Action::kType;
-    switch (c) {
-      case 0:  // Ctrl-2 on the keyboard; typed as 254 from redirected input
-        return source_ == Source::kTerminal ? Action::kBeep : Action::kType;
-      case 2:
-        return Action::kWordLeft;
-      case 3:
-        return Action::kBreak;
-      case 5:
-        return Action::kDeleteToEnd;
-      case 6:
-        return Action::kWordRight;
-      case 8:
-        return Action::kBackspace;
-      case 9:
-        return Action::kTab;
-      case 10:
-        return Action::kInsertOff;
-      case 11:
-        return Action::kHome;
-      case 13:
-        return Action::kEnter;
-      case 14:
-        return Action::kEnd;
-      case 18:
-        return Action::kInsert;
-      case 20:
-        return Action::kToggleKeyLine;
-      case 21:
-      case 27:
-        return Action::kErase;
-      case 28:
-        return Action::kRight;
-      case 29:
-        return Action::kLeft;
-      default:  // 7, 12, 30, 31
-        return Action::kBeep;
-    }
+    return ActionOfCode(c, source_ == Source::kRedirected);
   }
   if (alt) {
     const bool function_key = key.name >= NamedKey::kF1;
-    return function_key ? Action::kBeep : Action::kNothing;
+    return function_key ? EditAction::kBeep : EditAction::kNothing;
   }
   switch (key.name) {
     case NamedKey::kBackspace:
-      return Action::kBackspace;
+      return EditAction::kBackspace;
     case NamedKey::kLeft:
-      return ctrl ? Action::kWordLeft : Action::kLeft;
+      return ctrl ? EditAction::kWordLeft : EditAction::kLeft;
     case NamedKey::kRight:
-      return ctrl ? Action::kWordRight : Action::kRight;
+      return ctrl ? EditAction::kWordRight : EditAction::kRight;
     case NamedKey::kHome:
-      return ctrl ? Action::kBeep : Action::kHome;
+      return ctrl ? EditAction::kBeep : EditAction::kHome;
     case NamedKey::kEnd:
-      return ctrl ? Action::kDeleteToEnd : Action::kEnd;
+      return ctrl ? EditAction::kDeleteToEnd : EditAction::kEnd;
     case NamedKey::kInsert:
-      return ctrl ? Action::kNothing : Action::kInsert;
+      return ctrl ? EditAction::kNothing : EditAction::kInsert;
     case NamedKey::kDelete:
-      return ctrl ? Action::kNothing : Action::kDelete;
+      return ctrl ? EditAction::kNothing : EditAction::kDelete;
     case NamedKey::kUp:
     case NamedKey::kDown:
-      return ctrl ? Action::kNothing : Action::kBeep;
+      return ctrl ? EditAction::kNothing : EditAction::kBeep;
     case NamedKey::kPageUp:
     case NamedKey::kPageDown:
     case NamedKey::kBackTab:
-      return Action::kBeep;
+      return EditAction::kBeep;
     case NamedKey::kKeypadCenter:
     case NamedKey::kIgnored:
     case NamedKey::kNone:
-      return Action::kNothing;
+      return EditAction::kNothing;
     default:  // F1 to F12: silent alone, a beep with Shift or Ctrl
-      return key.modifiers != 0 ? Action::kBeep : Action::kNothing;
+      return key.modifiers != 0 ? EditAction::kBeep : EditAction::kNothing;
   }
 }
 
 EditEffect LineEdit::Feed(const Key& key, bool keys_waiting) {
   EditEffect effect;
   effect.old_length = line_.size();
-  const Action action = ActionOf(key);
-  if (action == Action::kType) {
+  const EditAction action = ActionOf(key);
+  if (action == EditAction::kSkip) return effect;
+  if (action == EditAction::kType) {
     const unsigned char c = key.byte == 0 ? NUL_TYPED_AS : key.byte;
     Type(c, keys_waiting, effect);
     return effect;
   }
-  if (action == Action::kBreak) {
+  if (action == EditAction::kBreak) {
     DropGroup();
     cursor_ = line_.size();
     effect.outcome = EditOutcome::kBreak;
@@ -212,14 +146,14 @@ void LineEdit::WordRight() {
   cursor_ = p;
 }
 
-void LineEdit::Act(Action action, EditEffect& effect) {
+void LineEdit::Act(EditAction action, EditEffect& effect) {
   switch (action) {
-    case Action::kEnter:
+    case EditAction::kEnter:
       cursor_ = line_.size();
       insert_ = false;
       effect.outcome = EditOutcome::kAccepted;
       return;
-    case Action::kBackspace:
+    case EditAction::kBackspace:
       if (line_.empty()) return;
       if (cursor_ == 0) {
         Erase(0, 1, effect);  // at the start, the character under the cursor goes
@@ -227,56 +161,57 @@ void LineEdit::Act(Action action, EditEffect& effect) {
         Erase(--cursor_, 1, effect);
       }
       return;
-    case Action::kDelete:
+    case EditAction::kDelete:
       if (cursor_ < line_.size()) Erase(cursor_, 1, effect);
       return;
-    case Action::kTab:
+    case EditAction::kTab:
       Place(std::string(8 - cursor_ % 8, ' '), effect);
       return;
-    case Action::kInsert:
+    case EditAction::kInsert:
       insert_ = !insert_;
       return;
-    case Action::kToggleKeyLine:
+    case EditAction::kToggleKeyLine:
       effect.toggle_key_line = true;
       return;
-    case Action::kBeep:
+    case EditAction::kBeep:
       ++effect.beeps;
       return;
-    case Action::kNothing:
-    case Action::kType:
-    case Action::kBreak:
+    case EditAction::kNothing:
+    case EditAction::kType:
+    case EditAction::kBreak:
+    case EditAction::kSkip:
       return;
     default:
       break;
   }
   // The moves and erasures, after which insert mode is off.
   switch (action) {
-    case Action::kLeft:
+    case EditAction::kLeft:
       if (cursor_ > 0) --cursor_;
       break;
-    case Action::kRight:
+    case EditAction::kRight:
       if (cursor_ < line_.size()) {
         ++cursor_;
       } else {
         Place(" ", effect);  // at the end a blank is typed
       }
       break;
-    case Action::kHome:
+    case EditAction::kHome:
       cursor_ = 0;
       break;
-    case Action::kEnd:
+    case EditAction::kEnd:
       cursor_ = line_.size();
       break;
-    case Action::kWordLeft:
+    case EditAction::kWordLeft:
       WordLeft();
       break;
-    case Action::kWordRight:
+    case EditAction::kWordRight:
       WordRight();
       break;
-    case Action::kDeleteToEnd:
+    case EditAction::kDeleteToEnd:
       Erase(cursor_, line_.size() - cursor_, effect);
       break;
-    case Action::kErase:
+    case EditAction::kErase:
       Erase(0, line_.size(), effect);
       cursor_ = 0;
       break;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conio/base/editing_codes.h"
 #include "conio/console/keys.h"
 
 namespace conio {
@@ -53,10 +54,8 @@ class LineEdit {
   std::size_t group_size() const { return group_.size(); }
 
  private:
-  enum class Action : std::uint8_t;
-
-  Action ActionOf(const Key& key) const;
-  void Act(Action action, EditEffect& effect);
+  EditAction ActionOf(const Key& key) const;
+  void Act(EditAction action, EditEffect& effect);
   void Place(const std::string& characters, EditEffect& effect);
   void Erase(std::size_t from, std::size_t count, EditEffect& effect);
   void Type(unsigned char character, bool keys_waiting, EditEffect& effect);

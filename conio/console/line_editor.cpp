@@ -10,7 +10,6 @@
 namespace conio {
 namespace {
 
-constexpr unsigned char LINE_FEED = 10;
 // The function-key line: one field per key, the key's number at its start
 // and no text, since none is defined. Ten keys on any screen; a narrower one
 // shows as many fields as fit.
@@ -103,13 +102,12 @@ std::optional<std::string> LineReader::FromTerminal() {
 
 // Bytes are keys. Every byte counts as having a further one waiting, so a
 // group is placed only at a seventeenth byte or at a byte with an editing
-// effect; a line feed is skipped before the editor sees it.
+// effect; the editor passes over a line feed without placing anything.
 std::optional<std::string> LineReader::FromRedirected() {
   SetCursor(host::CursorShape::kHidden);
   for (;;) {
     const std::optional<unsigned char> byte = console_.keys.ReadInputByte();
     if (!byte) InputEnded();
-    if (*byte == LINE_FEED) continue;
     const EditOutcome outcome = Apply(edit_.Feed(ByteKey(*byte), true));
     if (outcome != EditOutcome::kEditing) return Finished(outcome);
   }

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <utility>
 
+#include "conio/base/editing_codes.h"
 #include "conio/posix/posix_terminal_mode.h"
 #include "conio/posix/retry.h"
 #include "conio/terminal/cursor_report.h"
@@ -145,7 +146,6 @@ void PosixConsole::DiscardWaitingInput() {
 }
 
 bool PosixConsole::BreakKeyTyped() {
-  constexpr char CTRL_C = 3;
   std::string typed;
   while (WaitReadable(STDIN, 0)) {
     char bytes[64];
@@ -154,7 +154,7 @@ bool PosixConsole::BreakKeyTyped() {
     typed.append(bytes, static_cast<std::size_t>(got));
   }
   typed_ahead_ += typed;
-  return typed.find(CTRL_C) != std::string::npos;
+  return typed.find(static_cast<char>(BREAK_CODE)) != std::string::npos;
 }
 
 // To a terminal the drawing goes first and the bytes at once; to a file or

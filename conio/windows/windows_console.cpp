@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "conio/base/editing_codes.h"
 #include "conio/windows/code_page_text.h"
 #include "conio/windows/console_key_bytes.h"
 
 namespace conio::host {
 namespace {
 
-constexpr char CTRL_C = 3;
+constexpr char CTRL_C = static_cast<char>(BREAK_CODE);
 // Percent of the cell the cursor fills: a half-height block while
 // inserting, a thin underline while overwriting.
 constexpr DWORD BLOCK_CURSOR = 50;

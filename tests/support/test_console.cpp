@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "conio/base/editing_codes.h"
+
 namespace kavlorn_test {
 
 ScreenGrid::ScreenGrid(ScreenSize grid_size)
@@ -46,7 +48,7 @@ void TestConsole::DiscardWaitingInput() {
 }
 
 bool TestConsole::BreakKeyTyped() {
-  return input_.find('\x03', next_) != std::string::npos;
+  return input_.find(static_cast<char>(conio::BREAK_CODE), next_) != std::string::npos;
 }
 
 void TestConsole::PutCells(Position at, std::string_view codes) {
