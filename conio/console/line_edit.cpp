@@ -91,6 +91,13 @@ EditEffect LineEdit::PlaceGroup() {
   return effect;
 }
 
+EditEffect LineEdit::PlaceGroupBefore(const Key& key) {
+  const EditAction action = ActionOf(key);
+  const bool places = action != EditAction::kType && action != EditAction::kBreak &&
+                      action != EditAction::kSkip;
+  return places ? PlaceGroup() : EditEffect{.old_length = line_.size()};
+}
+
 void LineEdit::Type(unsigned char character, bool keys_waiting, EditEffect& effect) {
   if (group_.size() == TYPEAHEAD_GROUP_MAX) {  // a seventeenth character
     Place(group_, effect);

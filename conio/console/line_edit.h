@@ -45,6 +45,9 @@ class LineEdit {
   EditEffect Feed(const Key& key, bool keys_waiting);
   // Places a waiting group, as when no further key has come.
   EditEffect PlaceGroup();
+  // Places a waiting group when the key is one that places it before it
+  // acts, so that the group can be shown before the key changes the line.
+  EditEffect PlaceGroupBefore(const Key& key);
   // A break or the end of input: the waiting group is dropped unplaced.
   void DropGroup() { group_.clear(); }
 

@@ -36,6 +36,10 @@ class LineReader {
  private:
   // Shows what one key did and acts on it.
   EditOutcome Apply(const EditEffect& effect);
+  // Feeds one key. A group that the key places is shown first, with the
+  // scroll its echo needs, as it would be had it been placed before the key
+  // came: what the screen shows depends on the keys, not on their timing.
+  EditOutcome Feed(const Key& key, bool keys_waiting);
   // The line when the key accepted it, nothing for a break.
   std::optional<std::string> Finished(EditOutcome outcome) const;
   void ToggleKeyLine();
@@ -71,6 +75,11 @@ EditOutcome LineReader::Apply(const EditEffect& effect) {
   return effect.outcome;
 }
 
+EditOutcome LineReader::Feed(const Key& key, bool keys_waiting) {
+  Apply(edit_.PlaceGroupBefore(key));
+  return Apply(edit_.Feed(key, keys_waiting));
+}
+
 std::optional<std::string> LineReader::Finished(EditOutcome outcome) const {
   if (outcome == EditOutcome::kBreak) return std::nullopt;
   return edit_.line();
@@ -95,7 +104,7 @@ std::optional<std::string> LineReader::FromTerminal() {
     const std::optional<Key> key = ReadKey(console, decoder);
     SetCursor(host::CursorShape::kHidden);
     if (!key) InputEnded();
-    const EditOutcome outcome = Apply(edit_.Feed(*key, console.InputWaiting(0)));
+    const EditOutcome outcome = Feed(*key, console.InputWaiting(0));
     if (outcome != EditOutcome::kEditing) return Finished(outcome);
   }
 }
@@ -108,7 +117,7 @@ std::optional<std::string> LineReader::FromRedirected() {
   for (;;) {
     const std::optional<unsigned char> byte = console_.keys.ReadInputByte();
     if (!byte) InputEnded();
-    const EditOutcome outcome = Apply(edit_.Feed(ByteKey(*byte), true));
+    const EditOutcome outcome = Feed(ByteKey(*byte), true);
     if (outcome != EditOutcome::kEditing) return Finished(outcome);
   }
 }

@@ -240,6 +240,32 @@ TEST(LineEditor, ASequenceThatNamesNoKeyPlacesTheGroupBeforeIt) {
   }
 }
 
+// A line that ends at the right margin of the window's last row: a 6 typed
+// there wraps onto a new row and scrolls the window, and Backspace takes it
+// back. Whether the Backspace waits behind the 6 or comes after a pause, the
+// 6 is echoed, scroll and all, before the Backspace acts.
+TEST(LineEditor, AGroupPlacedByAnEditingKeyIsEchoedBeforeTheKeyActs) {
+  const std::string full_row = "abcdefghij";
+  std::vector<std::string> screens;
+  for (const bool burst : {false, true}) {
+    const std::string input = full_row + "6" + BACKSPACE + ENTER;
+    TestHost host(input, TERMINAL, {10, 4});
+    host.console.start_cursor = {3, 1};
+    host.console.screen.Fill(1, "one");
+    host.console.screen.Fill(2, "two");
+    for (std::size_t at = 0; at <= input.size(); ++at) {
+      const bool behind_the_6 = at == full_row.size() + 1;
+      if (!(burst && behind_the_6)) host.console.idle_before.insert(at);
+    }
+    EXPECT_EQ(ReadOne(host).line, full_row);
+    EXPECT_EQ(host.console.screen.scrolls, 1) << (burst ? "burst" : "one at a time");
+    const Position cursor = host.console.screen.cursor;
+    screens.push_back(testing::PrintToString(host.console.screen.TrimmedRows()) + " cursor " +
+                      std::to_string(cursor.row) + "," + std::to_string(cursor.column));
+  }
+  EXPECT_EQ(screens[1], screens[0]);
+}
+
 TEST(LineEditor, APasteOverTheLimitLosesOnlyTheRefusedGroups) {
   TestHost host(std::string(300, 'p') + ENTER, TERMINAL, {80, 6});
   // 15 groups of 16 make 240; the next three would pass 255 and are refused
