@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "conio/base/code_page_437.h"
+#include "conio/base/code_page_utf8.h"
 
 namespace conio::host {
 namespace {
@@ -23,19 +23,6 @@ constexpr std::string_view SAVE_CURSOR =
 constexpr std::string_view RESTORE_SAVED_CURSOR =
     "\x1b"
     "8";
-
-void AppendUtf8(std::string& out, char16_t point) {
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -82,7 +69,7 @@ void TerminalRenderer::PutCode(unsigned char code) {
   if (code >= 0x20 && code < 0x7F) {
     out_ += static_cast<char>(code);
   } else if (utf8_) {
-    AppendUtf8(out_, CODE_PAGE_437[code]);
+    AppendUtf8Graphic(out_, code);
   } else {
     out_ += '?';
   }

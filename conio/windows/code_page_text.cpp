@@ -1,8 +1,7 @@
 #include "conio/windows/code_page_text.h"
 
-#include <cstddef>
-
 #include "conio/base/code_page_437.h"
+#include "conio/base/code_page_utf8.h"
 
 namespace conio::host {
 namespace {
@@ -32,10 +31,7 @@ std::u16string WideOf(std::string_view codes) {
 
 std::optional<unsigned char> CodeOf(char16_t character) {
   if (character < FIRST_GRAPHIC) return static_cast<unsigned char>(character);
-  for (std::size_t code = FIRST_GRAPHIC; code < CODE_PAGE_437.size(); ++code) {
-    if (CODE_PAGE_437[code] == character) return static_cast<unsigned char>(code);
-  }
-  return std::nullopt;
+  return CodeOfCharacter(character);
 }
 
 std::string CodesOf(std::u16string_view text) {
