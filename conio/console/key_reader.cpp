@@ -11,11 +11,19 @@ constexpr int SEQUENCE_REST_MS = 50;
 
 std::optional<Key> ReadKey(host::Console& console, KeyDecoder& decoder) {
   for (;;) {
+    if (decoder.HasGivenBack()) {
+      if (const auto key = decoder.FeedGivenBack()) return key;
+      continue;
+    }
     if (decoder.Pending() && !console.InputWaiting(SEQUENCE_REST_MS)) return decoder.Expire();
     const auto byte = console.ReadInputByte();
     if (!byte) return std::nullopt;
     if (const auto key = decoder.Feed(*byte)) return key;
   }
+}
+
+bool KeyWaiting(host::Console& console, const KeyDecoder& decoder) {
+  return decoder.HasGivenBack() || console.InputWaiting(0);
 }
 
 }  // namespace conio

@@ -10,7 +10,10 @@
 namespace conio {
 
 // The next key, or nothing when the terminal has gone. Bytes after the key
-// stay unread; the decoder carries nothing over once a key is complete.
+// stay unread, except those of a broken character, which the decoder keeps
+// for the next key.
 std::optional<Key> ReadKey(host::Console& console, KeyDecoder& decoder);
+// A further key is there to be read without waiting.
+bool KeyWaiting(host::Console& console, const KeyDecoder& decoder);
 
 }  // namespace conio

@@ -1,5 +1,7 @@
 #include "conio/console/keys.h"
 
+#include "conio/base/code_page_utf8.h"
+
 namespace conio {
 namespace {
 
@@ -138,6 +140,36 @@ std::optional<Key> NamedIfKnown(NamedKey name, std::uint8_t modifiers) {
   return Named(name, modifiers);
 }
 
+// UTF-8: the length of the character that this byte begins; 0 for a byte
+// that begins none (ASCII, a byte that only continues one, and the bytes
+// that no character uses: C0, C1, F5 to FF).
+int CharacterLength(unsigned char first) {
+  if (first >= 0xC2 && first <= 0xDF) return 2;
+  if (first >= 0xE0 && first <= 0xEF) return 3;
+  if (first >= 0xF0 && first <= 0xF4) return 4;
+  return 0;
+}
+
+// Whether the byte may follow at this index of a character that begins
+// with first. The second byte's narrower ranges leave out the overlong
+// forms, the surrogates and the code points past U+10FFFF.
+bool ContinuesCharacter(unsigned char first, int index, unsigned char byte) {
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (index == 1 && first == 0xE0) low = 0xA0;
+  if (index == 1 && first == 0xED) high = 0x9F;
+  if (index == 1 && first == 0xF0) low = 0x90;
+  if (index == 1 && first == 0xF4) high = 0x8F;
+  return byte >= low && byte <= high;
+}
+
+char32_t CodePoint(const unsigned char* bytes, int length) {
+  char32_t point = bytes[0] & (0x7F >> length);
+  for (int i = 1; i < length; ++i)
+    point = (point << 6) | (bytes[i] & 0x3F);
+  return point;
+}
+
 }  // namespace
 
 std::optional<Key> KeyDecoder::Feed(unsigned char byte) {
@@ -162,11 +194,14 @@ std::optional<Key> KeyDecoder::Feed(unsigned char byte) {
     case State::kString:
     case State::kStringEscape:
       return InString(byte);
+    case State::kCharacter:
+      return InCharacter(byte);
   }
   return std::nullopt;
 }
 
 Key KeyDecoder::Expire() {
+  if (state_ == State::kCharacter) return BreakCharacter(std::nullopt);
   const State state = state_;
   const bool started = sequence_started_;
   const unsigned char introducer = introducer_;
@@ -186,6 +221,7 @@ std::optional<Key> KeyDecoder::Ground(unsigned char byte) {
     return std::nullopt;
   }
   if (byte == BACKSPACE || byte == DELETE) return Named(NamedKey::kBackspace);
+  if (utf8_ && CharacterLength(byte) > 0) return BeginCharacter(byte, 0);
   return ByteKey(byte);
 }
 
@@ -203,6 +239,7 @@ std::optional<Key> KeyDecoder::AfterEscape(unsigned char byte) {
   }
   if (byte == ESC) return ByteKey(ESC);  // the first ESC stood alone
   Reset();
+  if (utf8_ && CharacterLength(byte) > 0) return BeginCharacter(byte, KEY_ALT);
   if (byte == BACKSPACE || byte == DELETE) return Named(NamedKey::kBackspace, KEY_ALT);
   return ByteKey(byte, KEY_ALT);
 }
@@ -301,6 +338,42 @@ std::optional<Key> KeyDecoder::InString(unsigned char byte) {
   return IGNORED;
 }
 
+std::optional<Key> KeyDecoder::BeginCharacter(unsigned char byte, std::uint8_t modifiers) {
+  state_ = State::kCharacter;
+  character_[0] = byte;
+  character_bytes_ = 1;
+  character_length_ = CharacterLength(byte);
+  character_modifiers_ = modifiers;
+  return std::nullopt;
+}
+
+std::optional<Key> KeyDecoder::InCharacter(unsigned char byte) {
+  if (!ContinuesCharacter(character_[0], character_bytes_, byte)) return BreakCharacter(byte);
+  character_[character_bytes_++] = byte;
+  if (character_bytes_ < character_length_) return std::nullopt;
+  const std::optional<unsigned char> code =
+      CodeOfCharacter(CodePoint(character_, character_length_));
+  const std::uint8_t modifiers = character_modifiers_;
+  Reset();
+  if (!code) return Named(NamedKey::kUnmappedCharacter, modifiers);
+  return ByteKey(*code, modifiers);
+}
+
+// The bytes given back are the held ones after the first, which only
+// continue a character and so are keys of their own, and the breaker, the
+// one byte that may begin something again. So the bytes given back before
+// are all taken by the time a character breaks once more.
+Key KeyDecoder::BreakCharacter(std::optional<unsigned char> breaker) {
+  const Key first = ByteKey(character_[0], character_modifiers_);
+  given_back_count_ = 0;
+  given_back_next_ = 0;
+  for (int i = 1; i < character_bytes_; ++i)
+    given_back_[given_back_count_++] = character_[i];
+  if (breaker) given_back_[given_back_count_++] = *breaker;
+  Reset();
+  return first;
+}
+
 void KeyDecoder::Reset() {
   state_ = State::kGround;
   sequence_started_ = false;
@@ -310,6 +383,9 @@ void KeyDecoder::Reset() {
   parameter_count_ = 0;
   private_marker_ = false;
   intermediate_ = false;
+  character_bytes_ = 0;
+  character_length_ = 0;
+  character_modifiers_ = 0;
 }
 
 }  // namespace conio

@@ -24,10 +24,11 @@ enum class NamedKey : std::uint8_t {
   kDelete,
   kPageUp,
   kPageDown,
-  kBackTab,       // Shift-Tab
-  kBackspace,     // the terminal's Backspace, whether it sends 8 or 127
-  kKeypadCenter,  // keypad 5 without Num Lock
-  kIgnored,       // a whole sequence that names no key: it does nothing
+  kBackTab,            // Shift-Tab
+  kBackspace,          // the terminal's Backspace, whether it sends 8 or 127
+  kKeypadCenter,       // keypad 5 without Num Lock
+  kIgnored,            // a whole sequence that names no key: it does nothing
+  kUnmappedCharacter,  // a character typed in UTF-8 that code page 437 lacks
   kF1,
   kF2,
   kF3,
@@ -63,14 +64,24 @@ constexpr Key Named(NamedKey name, std::uint8_t modifiers = 0) {
 
 class KeyDecoder {
  public:
+  // utf8: the terminal sends a character beyond ASCII as its UTF-8 bytes,
+  // and the key is the code page 437 character it names. Bytes that are not
+  // UTF-8 are keys of their own, one by one.
+  explicit KeyDecoder(bool utf8 = false) : utf8_(utf8) {}
+
   // The key that this byte completes, if any.
   std::optional<Key> Feed(unsigned char byte);
   // Bytes are held that more bytes may complete.
   bool Pending() const { return state_ != State::kGround; }
   // No byte came in time: a lone ESC is the Esc key, ESC with [, O or a
-  // string's introducer alone is Alt with that character, and any other
-  // unfinished sequence is dropped as kIgnored.
+  // string's introducer alone is Alt with that character, the first byte of
+  // an unfinished character is a key of its own, and any other unfinished
+  // sequence is dropped as kIgnored.
   Key Expire();
+  // Bytes that came as part of a character and turned out not to be are
+  // given back, to be fed again one by one before any byte read after them.
+  bool HasGivenBack() const { return given_back_next_ < given_back_count_; }
+  std::optional<Key> FeedGivenBack() { return Feed(given_back_[given_back_next_++]); }
 
  private:
   enum class State : std::uint8_t {
@@ -82,6 +93,7 @@ class KeyDecoder {
     kMouse,          // the three bytes after ESC [ M
     kString,         // OSC, DCS, SOS, PM or APC, up to BEL or ST
     kStringEscape,   // an ESC inside a string: ST when a backslash follows
+    kCharacter,      // the first bytes of a character in UTF-8
   };
 
   std::optional<Key> Ground(unsigned char byte);
@@ -89,6 +101,10 @@ class KeyDecoder {
   std::optional<Key> InSequence(unsigned char byte);
   std::optional<Key> InString(unsigned char byte);
   std::optional<Key> Finish(unsigned char final_byte);
+  std::optional<Key> BeginCharacter(unsigned char byte, std::uint8_t modifiers);
+  std::optional<Key> InCharacter(unsigned char byte);
+  // The character's first byte as a key; the bytes after it are given back.
+  Key BreakCharacter(std::optional<unsigned char> breaker);
   void Reset();
 
   // The longest parameter text kept; a longer sequence is still consumed.
@@ -102,6 +118,18 @@ class KeyDecoder {
   int parameter_count_ = 0;      // parameters begun, up to MAX_PARAMETERS
   bool private_marker_ = false;  // a parameter byte such as ? < = >
   bool intermediate_ = false;    // bytes 0x20 to 0x2F seen
+
+  // The longest character in UTF-8, and what is given back when one breaks:
+  // its bytes after the first and the byte that broke it.
+  static constexpr int MAX_CHARACTER_BYTES = 4;
+  bool utf8_;
+  unsigned char character_[MAX_CHARACTER_BYTES] = {};
+  int character_bytes_ = 0;               // held so far
+  int character_length_ = 0;              // the whole character's, from its first byte
+  std::uint8_t character_modifiers_ = 0;  // Alt, when an ESC came first
+  unsigned char given_back_[MAX_CHARACTER_BYTES] = {};
+  int given_back_count_ = 0;
+  int given_back_next_ = 0;
 };
 
 }  // namespace conio

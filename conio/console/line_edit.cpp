@@ -47,6 +47,7 @@ EditAction LineEdit::ActionOf(const Key& key) const {
     case NamedKey::kPageUp:
     case NamedKey::kPageDown:
     case NamedKey::kBackTab:
+    case NamedKey::kUnmappedCharacter:
       return EditAction::kBeep;
     case NamedKey::kKeypadCenter:
     case NamedKey::kIgnored:
@@ -93,8 +94,8 @@ EditEffect LineEdit::PlaceGroup() {
 
 EditEffect LineEdit::PlaceGroupBefore(const Key& key) {
   const EditAction action = ActionOf(key);
-  const bool places = action != EditAction::kType && action != EditAction::kBreak &&
-                      action != EditAction::kSkip;
+  const bool places =
+      action != EditAction::kType && action != EditAction::kBreak && action != EditAction::kSkip;
   return places ? PlaceGroup() : EditEffect{.old_length = line_.size()};
 }
 

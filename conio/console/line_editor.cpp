@@ -95,16 +95,16 @@ void LineReader::InputEnded() {
 // fills, so the line is drawn once per group.
 std::optional<std::string> LineReader::FromTerminal() {
   host::Console& console = console_.keys;
-  KeyDecoder decoder;
+  KeyDecoder decoder(console_.flags.keys_in_utf8);
   for (;;) {
-    if (!console.InputWaiting(0)) {
+    if (!KeyWaiting(console, decoder)) {
       Apply(edit_.PlaceGroup());
       SetCursor(edit_.insert_mode() ? host::CursorShape::kBlock : host::CursorShape::kUnderline);
     }
     const std::optional<Key> key = ReadKey(console, decoder);
     SetCursor(host::CursorShape::kHidden);
     if (!key) InputEnded();
-    const EditOutcome outcome = Feed(*key, console.InputWaiting(0));
+    const EditOutcome outcome = Feed(*key, KeyWaiting(console, decoder));
     if (outcome != EditOutcome::kEditing) return Finished(outcome);
   }
 }

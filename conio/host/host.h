@@ -20,6 +20,9 @@ namespace conio::host {
 struct ConsoleFlags {
   bool input_is_console = false;
   bool output_is_console = false;
+  // The terminal on standard input sends a typed character beyond ASCII as
+  // its UTF-8 bytes: its locale's character set is UTF-8.
+  bool keys_in_utf8 = false;
 };
 
 struct ScreenSize {

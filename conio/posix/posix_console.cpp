@@ -78,6 +78,7 @@ bool LocaleIsUtf8() {
 PosixConsole::PosixConsole() {
   flags_.input_is_console = TerminalMode(STDIN).has_value();
   flags_.output_is_console = TerminalMode(STDOUT).has_value();
+  flags_.keys_in_utf8 = flags_.input_is_console && LocaleIsUtf8();
   if (flags_.output_is_console) {
     display_fd_ = STDOUT;
   } else if (flags_.input_is_console) {

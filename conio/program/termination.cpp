@@ -45,7 +45,7 @@ void AwaitKey(host::Console& console) {
   console.Flush();
   console.Pause(END_PAUSE_MS);
   console.DiscardWaitingInput();
-  KeyDecoder decoder;
+  KeyDecoder decoder(console.Flags().keys_in_utf8);
   ReadKey(console, decoder);
 }
 

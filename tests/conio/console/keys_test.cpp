@@ -184,4 +184,53 @@ TEST(KeyDecoder, SplitReadsKeepTheirState) {
   EXPECT_FALSE(decoder.Pending());
 }
 
+// A UTF-8 keyboard: a character beyond ASCII is the code page 437 character
+// it names, or a key that names none when the code page lacks it; bytes that
+// are not UTF-8 are keys of their own, as from any other keyboard.
+TEST(KeyDecoder, CharactersTypedInUtf8) {
+  constexpr Key UNMAPPED = Named(NamedKey::kUnmappedCharacter);
+  const std::vector<Case> cases = {
+      {"e acute", "\xC3\xA9", {ByteKey(130)}},
+      {"C cedilla, alpha, no-break space",
+       "\xC3\x87\xCE\xB1\xC2\xA0",
+       {ByteKey(128), ByteKey(224), ByteKey(255)}},
+      {"three bytes: a shade, the house (typed, not Backspace)",
+       "\xE2\x96\x91\xE2\x8C\x82",
+       {ByteKey(176), ByteKey(127)}},
+      {"ASCII around a character", "a\xC3\xA9z", {ByteKey('a'), ByteKey(130), ByteKey('z')}},
+      {"lacking: the euro sign, U+0080, a face beyond U+FFFF",
+       "\xE2\x82\xAC\xC2\x80\xF0\x9F\x98\x80",
+       {UNMAPPED, UNMAPPED, UNMAPPED}},
+      {"the graphics of control codes name none", "\xE2\x98\xBA\xE2\x99\xAA", {UNMAPPED, UNMAPPED}},
+      {"Alt: ESC before a character", "\x1b\xC3\xA9", {ByteKey(130, KEY_ALT)}},
+      {"a first byte broken by ASCII",
+       "\xC3"
+       "a",
+       {ByteKey(0xC3), ByteKey('a')}},
+      {"two bytes of three, then ASCII", "\xE2\x82x", {ByteKey(0xE2), ByteKey(0x82), ByteKey('x')}},
+      {"a first byte broken by another character", "\xC3\xC3\xA9", {ByteKey(0xC3), ByteKey(130)}},
+      {"a first byte broken by a sequence", "\xC3\x1b[A", {ByteKey(0xC3), Named(NamedKey::kUp)}},
+      {"a byte that only continues", "\xA9", {ByteKey(0xA9)}},
+      {"overlong and surrogate forms, bytes no character uses",
+       "\xC0\x80\xED\xA0\x80\xF5",
+       {ByteKey(0xC0), ByteKey(0x80), ByteKey(0xED), ByteKey(0xA0), ByteKey(0x80), ByteKey(0xF5)}},
+      {"a character cut off at the end", "\xE2\x82", {ByteKey(0xE2), ByteKey(0x82)}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DecodeKeys(c.bytes, true), c.keys) << c.what;
+  // Without UTF-8 every byte is a key, as it always was.
+  EXPECT_EQ(DecodeKeys("\xC3\xA9"), (std::vector<Key>{ByteKey(0xC3), ByteKey(0xA9)}));
+}
+
+// A character split across reads waits for its next byte like a sequence.
+TEST(KeyDecoder, ACharacterSplitAcrossReadsKeepsItsState) {
+  conio::KeyDecoder decoder(true);
+  EXPECT_FALSE(decoder.Feed(0xE2).has_value());
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_FALSE(decoder.Feed(0x96).has_value());
+  EXPECT_EQ(decoder.Feed(0x88), ByteKey(219));
+  EXPECT_FALSE(decoder.Pending());
+  EXPECT_FALSE(decoder.HasGivenBack());
+}
+
 }  // namespace

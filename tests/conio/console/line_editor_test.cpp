@@ -23,6 +23,7 @@ using kavlorn_test::ScreenSize;
 using kavlorn_test::TestHost;
 
 constexpr ConsoleFlags TERMINAL{true, true};
+constexpr ConsoleFlags UTF8_TERMINAL{true, true, true};
 constexpr conio::CodeAddress AT{0x0100};
 
 // Keys as a terminal sends them.
@@ -58,14 +59,14 @@ std::vector<std::string> operator+(std::vector<std::string> keys, const std::str
 // A terminal whose typist stops after every key, so that each key finds no
 // further key waiting (and an ESC alone is the Esc key).
 std::unique_ptr<TestHost> Typed(const std::vector<std::string>& keys, ScreenSize size = {20, 6},
-                                Position start = {1, 1}) {
+                                Position start = {1, 1}, ConsoleFlags flags = TERMINAL) {
   std::string input;
   std::vector<std::size_t> starts;
   for (const std::string& key : keys) {
     starts.push_back(input.size());
     input += key;
   }
-  auto host = std::make_unique<TestHost>(input, TERMINAL, size);
+  auto host = std::make_unique<TestHost>(input, flags, size);
   host->console.start_cursor = start;
   for (const std::size_t at : starts)
     host->console.idle_before.insert(at);
@@ -264,6 +265,32 @@ TEST(LineEditor, AGroupPlacedByAnEditingKeyIsEchoedBeforeTheKeyActs) {
                       std::to_string(cursor.row) + "," + std::to_string(cursor.column));
   }
   EXPECT_EQ(screens[1], screens[0]);
+}
+
+// A UTF-8 keyboard types one character per character: Backspace takes the
+// whole of it, the limit counts characters, and one the code page lacks
+// beeps and changes nothing. A continuation that comes too late leaves the
+// bytes keys of their own.
+TEST(LineEditor, CharactersTypedOnAUtf8Keyboard) {
+  const std::string e_acute = "\xC3\xA9";
+  const std::string euro = "\xE2\x82\xAC";
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;
+    std::string line;
+    std::string output;  // the bells
+  } cases[] = {
+      {"typed and taken back", {e_acute, "t", e_acute, BACKSPACE, ENTER}, "\x82t", ""},
+      {"one the code page lacks", {"a", euro, "b", ENTER}, "ab", "\a"},
+      {"the limit counts characters", std::vector<std::string>(256, e_acute) + ENTER,
+       std::string(255, '\x82'), "\a"},
+      {"a continuation too late", {"\xC3", "\xA9", ENTER}, "\xC3\xA9", ""},
+  };
+  for (const Case& c : cases) {
+    const auto host = Typed(c.keys, {80, 6}, {1, 1}, UTF8_TERMINAL);
+    EXPECT_EQ(ReadOne(*host).line, c.line) << c.what;
+    EXPECT_EQ(host->console.output, c.output) << c.what;
+  }
 }
 
 TEST(LineEditor, APasteOverTheLimitLosesOnlyTheRefusedGroups) {
