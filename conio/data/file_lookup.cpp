@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conio/base/ascii_case.h"
+#include "conio/base/code_page_utf8.h"
 #include "conio/base/run_error.h"
 
 namespace conio {
@@ -24,6 +25,38 @@ std::string TypedRest(std::string path, const std::vector<NameComponent>& compon
   return path;
 }
 
+// An entry found on the way; no path when none was.
+struct Entry {
+  std::string path;
+  EntryKind kind = EntryKind::kMissing;
+};
+
+// The entry of the typed name, else the one equal to the completed name
+// ignoring case.
+Entry FindEntry(host::Files& files, const std::string& directory, const std::string& typed,
+                std::string_view completed) {
+  Entry found{directory + typed};
+  found.kind = files.Kind(found.path);
+  if (found.kind != EntryKind::kMissing) return found;
+  const auto match = MatchIgnoringCase(files.DirectoryEntries(directory), completed);
+  if (!match) return {};
+  found.path = directory + *match;
+  found.kind = files.Kind(found.path);
+  return found;
+}
+
+// A component's characters are code page 437 codes: as bytes they find
+// what they always found, and a name typed on a UTF-8 keyboard (é is 130)
+// is then looked for under its UTF-8 form, the form a UTF-8 disk names it by.
+Entry FindComponent(host::Files& files, const std::string& directory,
+                    const NameComponent& component) {
+  const Entry found = FindEntry(files, directory, component.typed, component.completed);
+  if (!found.path.empty()) return found;
+  const std::string utf8_typed = Utf8OfCodes(component.typed);
+  if (utf8_typed == component.typed) return found;
+  return FindEntry(files, directory, utf8_typed, Utf8OfCodes(component.completed));
+}
+
 }  // namespace
 
 std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& entries,
@@ -42,14 +75,11 @@ HostPath FindOnHost(host::Files& files, const CompletedName& name) {
   for (std::size_t i = 0; i < name.path.size(); ++i) {
     const NameComponent& component = name.path[i];
     const bool last = i + 1 == name.path.size();
-    std::string entry = directory + component.typed;
-    EntryKind kind = files.Kind(entry);
-    if (kind == EntryKind::kMissing) {
-      const auto match = MatchIgnoringCase(files.DirectoryEntries(directory), component.completed);
-      if (!match) return {"", last ? RunErrorNumber::kFileNotFound : RunErrorNumber::kPathNotFound};
-      entry = directory + *match;
-      kind = files.Kind(entry);
-    }
+    const Entry found = FindComponent(files, directory, component);
+    if (found.path.empty())
+      return {"", last ? RunErrorNumber::kFileNotFound : RunErrorNumber::kPathNotFound};
+    const std::string& entry = found.path;
+    const EntryKind kind = found.kind;
     if (kind == EntryKind::kUnreachable) return {TypedRest(entry, name.path, i + 1), std::nullopt};
     if (last) return {entry, std::nullopt};
     if (kind != EntryKind::kDirectory) return {"", RunErrorNumber::kPathNotFound};

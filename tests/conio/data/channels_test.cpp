@@ -484,4 +484,36 @@ TEST_F(ChannelsTest, HostNamesAsTheirUsersTypeThem) {
   }
 }
 
+// A name typed on a UTF-8 keyboard holds code page 437 codes (é is 130);
+// the disk names its files in UTF-8. The bytes of a name find first what
+// they always found, then its UTF-8 form is looked for, exactly and then
+// ignoring case.
+TEST_F(ChannelsTest, NamesBeyondAsciiAreFoundUnderTheirUtf8Form) {
+  Write("\xC3\xA9.dat", "1 0\r\n");           // é.dat
+  Write("\xC3\xA9t\xC3\xA9.txt", "2 0\r\n");  // été.txt
+  Write("\x90.dat", "3 0\r\n");               // the code of É as a raw byte
+  Write("\xC3\x89.dat", "4 0\r\n");           // É.dat
+  MakeDirectory("d\xC3\xA9p");                // dép
+  Write("d\xC3\xA9p/p.dat", "5 0\r\n");
+  const struct {
+    std::string typed;
+    float first;  // the first number read, 0 when the open is refused
+    Error error = NO_ERROR;
+  } cases[] = {
+      {"\x82.dat", 1},       // typed é
+      {"\xC3\xA9.dat", 1},   // the UTF-8 bytes themselves, as redirected input gives them
+      {"\x82T\x82.TXT", 2},  // ignoring case
+      {"\x90.dat", 3},       // the raw byte's file comes first
+      {"\xC3\x89.dat", 4},
+      {"D\x82P\\p.dat", 5},  // a directory on the way
+      {"\x82\x82.dat", 0, conio::RunErrorNumber::kFileNotFound},
+      {"\x82\\p.dat", 0, conio::RunErrorNumber::kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    const Reading reading = OpenAndRead(files_, c.typed);
+    EXPECT_EQ(reading.error, c.error) << c.typed;
+    EXPECT_EQ(reading.values.empty() ? 0 : reading.values.front(), c.first) << c.typed;
+  }
+}
+
 }  // namespace
