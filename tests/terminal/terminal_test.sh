@@ -410,39 +410,7 @@ case_banner_and_missing_file() {
 }
 
 # Rows printed before the program, then a clear: the program starts on row 1 all the same.
-case_keyboard_# At 40x12 an answer that ends exactly at the right margin of the window's last row; a 6 typed
-# there wraps onto a new row and scrolls the window, and Backspace takes it back. Sent one at a
-# time or in one burst (the 6 then waits behind the Backspace as a typed group), the 6 is echoed
-# with its scroll before the Backspace acts: the screen is the model's either way.
-case_placed_group_scrolls() {
-  local mode=$1 answer
-  start_case "placed_group_$mode" 40 12 0 clear
-  type_when_asked $'n\r1\r37\r'
-  answer=$(printf 'a%.0s' {1..103})
-  wait_reading_terminal "$(kavlorn_pid)"
-  tm send-keys -t "$CASE" -l -- "$answer"
-  wait_cursor "shown 11 41"
-  wait_reading_terminal "$(kavlorn_pid)"
-  if [[ $mode == burst ]]; then
-    tm send-keys -t "$CASE" 6 BSpace
-  else
-    tm send-keys -t "$CASE" 6
-    wait_cursor "shown 11 2"
-    wait_reading_terminal "$(kavlorn_pid)"
-    tm send-keys -t "$CASE" BSpace
-  fi
-  wait_cursor "shown 10 40"
-  wait_reading_terminal "$(kavlorn_pid)"
-  tm send-keys -t "$CASE" C-c
-  wait_until "the closing prompt" some_row_is "Hit any key to return to system"
-  wait_reading_terminal "$(kavlorn_pid)"
-  tm send-keys -t "$CASE" -l x
-  predict 40 12 1 1 $'n\r1\r37\r'"$answer"$'6\x7f\x03'
-  expect_normal_end_as_model
-  expect_scrollback_is_model
-}
-
-run() {
+case_keyboard_run() {
   start_case keyboard 80 25 10 clear
   wait_rows 0 "${BANNER[@]}" "$FIRST_PROMPT"
   wait_reading_terminal "$(kavlorn_pid)"
@@ -894,6 +862,38 @@ case_end_wait_takes_one_key() {
   wait_rows 12 "" "REST:bc"
   wait_file "$WORK/$CASE.after" "the terminal mode after the run"
   expect_mode_restored
+}
+
+# At 40x12 an answer that ends exactly at the right margin of the window's last row; a 6 typed
+# there wraps onto a new row and scrolls the window, and Backspace takes it back. Sent one at a
+# time or in one burst (the 6 then waits behind the Backspace as a typed group), the 6 is echoed
+# with its scroll before the Backspace acts: the screen is the model's either way.
+case_placed_group_scrolls() {
+  local mode=$1 answer
+  start_case "placed_group_$mode" 40 12 0 clear
+  type_when_asked $'n\r1\r37\r'
+  answer=$(printf 'a%.0s' {1..103})
+  wait_reading_terminal "$(kavlorn_pid)"
+  tm send-keys -t "$CASE" -l -- "$answer"
+  wait_cursor "shown 11 41"
+  wait_reading_terminal "$(kavlorn_pid)"
+  if [[ $mode == burst ]]; then
+    tm send-keys -t "$CASE" 6 BSpace
+  else
+    tm send-keys -t "$CASE" 6
+    wait_cursor "shown 11 2"
+    wait_reading_terminal "$(kavlorn_pid)"
+    tm send-keys -t "$CASE" BSpace
+  fi
+  wait_cursor "shown 10 40"
+  wait_reading_terminal "$(kavlorn_pid)"
+  tm send-keys -t "$CASE" C-c
+  wait_until "the closing prompt" some_row_is "Hit any key to return to system"
+  wait_reading_terminal "$(kavlorn_pid)"
+  tm send-keys -t "$CASE" -l x
+  predict 40 12 1 1 $'n\r1\r37\r'"$answer"$'6\x7f\x03'
+  expect_normal_end_as_model
+  expect_scrollback_is_model
 }
 
 run() {
