@@ -20,6 +20,8 @@ need clang++ clang
 need clang-format-14 clang-format-14
 need clang-tidy-14 clang-tidy-14
 need tmux tmux
+# The terminal test types characters beyond ASCII in this UTF-8 locale.
+need /usr/lib/locale/C.utf8 libc-bin
 need strace strace
 need perl perl-base
 need /usr/include/gtest/gtest.h libgtest-dev

@@ -56,6 +56,9 @@ tm new-session -d -s keeper -x 80 -y 25 "sleep 300" || {
   exit 1
 }
 
+# A UTF-8 locale of this machine, for the case that types characters beyond ASCII.
+UTF8_LOCALE=$(locale -a 2>/dev/null | grep -Eix 'c\.utf-?8|en_US\.utf-?8' | head -n 1)
+
 # ---------------------------------------------------------------------------------------------
 # Time, screen and process helpers
 
@@ -896,6 +899,44 @@ case_placed_group_scrolls() {
   expect_scrollback_is_model
 }
 
+# A UTF-8 terminal: é is one character in one cell, Backspace takes all of it, a character that
+# code page 437 lacks rings the bell and changes nothing, and a name typed with é finds the file
+# that the disk holds under that name in UTF-8.
+case_utf8_keyboard() {
+  CASE=utf8_keys
+  [[ -n $UTF8_LOCALE ]] || fail "no UTF-8 locale on this machine (locale -a)"
+  printf '1 3\r\n2 5\r\n' >"$WORK/é.dat"
+  CASE_ENV=(LC_ALL="$UTF8_LOCALE")
+  start_case utf8_keys 80 25 0 clear
+  wait_rows 5 "$FIRST_PROMPT"
+  wait_reading_terminal "$(kavlorn_pid)"
+  tm send-keys -t "$CASE" -l é
+  wait_rows 5 "${FIRST_PROMPT}é"
+  wait_cursor "shown 6 31"
+  tm send-keys -t "$CASE" BSpace
+  wait_rows 5 "$FIRST_PROMPT"
+  wait_cursor "shown 6 30"
+  bell_rang && fail "a bell too early"
+  tm send-keys -t "$CASE" -l €
+  wait_until "the bell" bell_rang
+  wait_reading_terminal "$(kavlorn_pid)"
+  wait_rows 5 "$FIRST_PROMPT"
+  wait_cursor "shown 6 30"
+  tm send-keys -t "$CASE" Enter
+  wait_rows 6 "Filename containing x-y data in 2-column format: "
+  wait_reading_terminal "$(kavlorn_pid)"
+  tm send-keys -t "$CASE" -l é.dat
+  wait_cursor "shown 7 55"
+  tm send-keys -t "$CASE" Enter
+  wait_rows 6 "Filename containing x-y data in 2-column format: é.dat" \
+    "Number of points read =  2 " \
+    "intercept =  1 " \
+    "slope =      2 " \
+    "DONE:0"
+  wait_file "$WORK/$CASE.after" "the terminal mode after the run"
+  expect_mode_restored
+}
+
 run() {
   local started
   started=$(now_ms)
@@ -932,6 +973,7 @@ run case_typed_before_the_start
 run case_end_wait_takes_one_key
 run case_placed_group_scrolls one_at_a_time
 run case_placed_group_scrolls burst
+run case_utf8_keyboard
 # shellcheck source=data_source_cases.sh
 source "$(dirname "${BASH_SOURCE[0]}")/data_source_cases.sh"
 echo "all terminal cases passed"
