@@ -69,13 +69,24 @@ inline constexpr std::array<EditingCode, 21> EDITING_CODES = {{
 // The character a NUL byte of redirected input is typed as.
 inline constexpr unsigned char NUL_TYPED_AS = 254;
 
+// The table by code, built when the program is compiled, so that a key's
+// action is one lookup: for each of the 32 control codes, its action from
+// the keyboard [0] and from redirected input [1]. A code of the table from
+// 32 up would fail the build at the at().
+inline constexpr auto ACTIONS_OF_CONTROL_CODES = [] {
+  std::array<std::array<EditAction, 2>, 32> actions{};
+  for (auto& both : actions)
+    both = {EditAction::kType, EditAction::kType};
+  for (const EditingCode& entry : EDITING_CODES)
+    actions.at(entry.code) = {entry.from_keyboard, entry.from_redirected};
+  return actions;
+}();
+
 // What the code does when it arrives from the keyboard or, when redirected,
 // from redirected standard input.
 constexpr EditAction ActionOfCode(unsigned char code, bool redirected) {
-  for (const EditingCode& entry : EDITING_CODES) {
-    if (entry.code == code) return redirected ? entry.from_redirected : entry.from_keyboard;
-  }
-  return EditAction::kType;
+  if (code >= ACTIONS_OF_CONTROL_CODES.size()) return EditAction::kType;
+  return ACTIONS_OF_CONTROL_CODES[code][redirected ? 1 : 0];
 }
 
 // The first code that acts from the keyboard as `action` does.
