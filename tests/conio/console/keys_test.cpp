@@ -119,6 +119,9 @@ TEST(KeyDecoder, ModifiedKeys) {
 }
 
 TEST(KeyDecoder, LoneEscapeAndUnknownSequences) {
+  std::string huge_parameter = "\x1b[";
+  huge_parameter.append(300, '9');
+  huge_parameter += "~k";
   Check({
       {"a lone ESC when nothing follows", "\x1b", {ByteKey(27)}},
       {"ESC ESC then a sequence", "\x1b\x1b[A", {ByteKey(27), Named(NamedKey::kUp)}},
@@ -132,9 +135,7 @@ TEST(KeyDecoder, LoneEscapeAndUnknownSequences) {
        {IGNORED, IGNORED, IGNORED, ByteKey('!')}},
       {"a control byte breaks a sequence off", "\x1b[1\x03z", {ByteKey(3), ByteKey('z')}},
       {"ESC breaks a sequence off and starts anew", "\x1b[1\x1b[B", {Named(NamedKey::kDown)}},
-      {"a huge parameter is consumed",
-       "\x1b[" + std::string(300, '9') + "~k",
-       {IGNORED, ByteKey('k')}},
+      {"a huge parameter is consumed", huge_parameter, {IGNORED, ByteKey('k')}},
   });
 }
 
