@@ -73,7 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Rig rig(1 + data[0] % 40, 2 + data[1] % 8,
           redirected ? conio::LineEdit::Source::kRedirected : conio::LineEdit::Source::kTerminal);
   std::uint32_t seed = data[2];
-  conio::KeyDecoder decoder;
+  conio::KeyDecoder decoder((data[2] & 2) != 0);  // a UTF-8 keyboard, or not
+  // A key fed to the editor; false once the line is finished or broken.
+  const auto edit = [&](const conio::Key& key, bool waiting) {
+    const conio::EditEffect effect = rig.edit.Feed(key, waiting || redirected);
+    rig.Apply(effect);
+    return effect.outcome == conio::EditOutcome::kEditing;
+  };
   for (std::size_t i = 3; i < size; ++i) {
     seed = seed * 1103515245u + 12345u;
     const bool waiting = i + 1 < size && (seed >> 16) % 4 != 0;
@@ -86,11 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       key = decoder.Feed(byte);
       if (!key && decoder.Pending() && !waiting) key = decoder.Expire();
     }
-    if (key) {
-      const conio::EditEffect effect = rig.edit.Feed(*key, waiting || redirected);
-      rig.Apply(effect);
-      // A finished line ends the run; a break too.
-      if (effect.outcome != conio::EditOutcome::kEditing) return 0;
+    if (key && !edit(*key, waiting)) return 0;
+    while (decoder.HasGivenBack()) {
+      key = decoder.FeedGivenBack();
+      if (key && !edit(*key, true)) return 0;
     }
     if (!waiting && !redirected) rig.Apply(rig.edit.PlaceGroup());
   }
