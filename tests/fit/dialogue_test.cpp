@@ -275,6 +275,17 @@ TEST(Termination, OnTheConsoleAnErrorWaitsForOneFreshKey) {
   EXPECT_FALSE(host.console.ReadInputByte().has_value());  // the key was read
 }
 
+// On a UTF-8 keyboard a character is one key: all its bytes end the wait,
+// and what follows it stays for the shell.
+TEST(Termination, TheEndWaitTakesACharacterTypedInUtf8Whole) {
+  TestHost host("\x03", ConsoleFlags{true, true, true});
+  host.console.keys_after_pause =
+      "\xC3\xA9"
+      "b";
+  EXPECT_EQ(RunWith(host).status, 0);
+  EXPECT_EQ(host.console.ReadInputByte(), 'b');
+}
+
 // Ctrl-C after typing 12 at x(1), the cursor moved back first: the break
 // stands right after the typed text.
 TEST(Termination, BreakAfterTypedTextOnTheScreen) {
