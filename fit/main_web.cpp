@@ -12,12 +12,12 @@ int main() {
   {
     conio::host::WebConsole console;
     conio::host::WebEnvironment environment;
-    conio::host::MemoryDisk disk;
-    conio::host::LoadHostFiles(disk);
+    conio::host::WebDisk disk;
     conio::host::Host host{console, environment, disk};
     status = conio::RunProgram(host, fit::RunDialogue);
     console.Flush();
     status = console.ExitStatus(status);
   }
+  conio::host::AnnounceEnd(status);
   return status;
 }

@@ -44,7 +44,11 @@ Module.kavlornHost = (() => {
     return text.charAt(0).toUpperCase() + text.slice(1);
   }
 
-  function entries() {
+  let handedOver = false;
+  // Everything at the first call; nothing is added later.
+  function addedEntries() {
+    if (handedOver) return [];
+    handedOver = true;
     const found = [];
     let bytes = 0;
     const walk = (directory, depth) => {
@@ -110,12 +114,15 @@ Module.kavlornHost = (() => {
       }
       return true;
     },
+    ended(status) {
+      process.exitCode = status;
+    },
     reportWriteFailure() {
       fs.writeSync(2, `kavlorn: standard output: ${reason(writeFailure)}\n`);
     },
     environmentValue: (name) =>
       Object.prototype.hasOwnProperty.call(process.env, name) ? process.env[name] : null,
-    entries,
+    addedEntries,
     workingDirectory: () => process.cwd(),
   };
 })();

@@ -15,6 +15,7 @@ EM_JS(int, JsCursorColumn, (), { return Module.kavlornHost.cursor().column; });
 // The next byte of input, or -1 when there is none yet (page) or no more
 // (node).
 EM_JS(int, JsTakeByte, (), { return Module.kavlornHost.takeByte(); });
+EM_JS(int, JsByteWaiting, (), { return Module.kavlornHost.byteWaiting() ? 1 : 0; });
 // Whether a byte came within the timeout (-1: however long it takes).
 EM_ASYNC_JS(int, JsWaitForByte, (int timeout_ms), {
   return (await Module.kavlornHost.waitForByte(timeout_ms)) ? 1 : 0;
@@ -27,6 +28,7 @@ EM_JS(int, JsWrite, (const char* bytes, int length), {
   return Module.kavlornHost.write(HEAPU8.slice(bytes, bytes + length)) ? 1 : 0;
 });
 EM_JS(void, JsReportWriteFailure, (), { Module.kavlornHost.reportWriteFailure(); });
+EM_JS(void, JsRunEnded, (int status), { Module.kavlornHost.ended(status); });
 // clang-format on
 
 namespace conio::host {
@@ -68,7 +70,9 @@ bool WebConsole::InputWaiting(int timeout_ms) {
   // A stream is read when it is needed: what it holds, or its end, is
   // always there to read, as a file is for a poll.
   if (!renderer_) return true;
-  if (timeout_ms != 0) Flush();
+  // A mere look needs no wait, which would hand the page its events.
+  if (timeout_ms == 0) return JsByteWaiting() != 0;
+  Flush();
   return JsWaitForByte(timeout_ms) != 0;
 }
 
@@ -99,6 +103,10 @@ int WebConsole::ExitStatus(int status) const {
   if (!write_failed) return status;
   JsReportWriteFailure();
   return 1;
+}
+
+void AnnounceEnd(int status) {
+  JsRunEnded(status);
 }
 
 void WebConsole::Pause(int milliseconds) {

@@ -51,4 +51,9 @@ class WebConsole final : public Console {
   std::string stream_pending_;
 };
 
+// Tells the page or node that the run has ended with this exit status. A
+// run that waited for a key returns from main after the page's events, when
+// the module's own exit has long been passed.
+void AnnounceEnd(int status);
+
 }  // namespace conio::host

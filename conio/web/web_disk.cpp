@@ -6,28 +6,30 @@
 #include <memory>
 #include <string>
 
-// Module.kavlornHost.entries() lists the disk's entries: {path, bytes} for a
-// file (bytes a Uint8Array), {path} for a directory.
+// Module.kavlornHost.addedEntries() lists the entries added since it was
+// last called: {path, bytes} for a file (bytes a Uint8Array), {path} for a
+// directory.
 // clang-format off
-EM_JS(int, JsEntryCount, (), {
-  Module.kavlornEntries = Module.kavlornHost.entries();
-  return Module.kavlornEntries.length;
+EM_JS(int, JsAddedEntryCount, (), {
+  Module.kavlornAdded = Module.kavlornHost.addedEntries();
+  return Module.kavlornAdded.length;
 });
-EM_JS(char*, JsEntryPath, (int index), {
-  const path = Module.kavlornEntries[index].path;
+EM_JS(char*, JsAddedEntryPath, (int index), {
+  const path = Module.kavlornAdded[index].path;
   const size = lengthBytesUTF8(path) + 1;
   const text = _malloc(size);
   stringToUTF8(path, text, size);
   return text;
 });
 // The size of a file's bytes, or -1 for a directory.
-EM_JS(int, JsEntrySize, (int index), {
-  const bytes = Module.kavlornEntries[index].bytes;
+EM_JS(int, JsAddedEntrySize, (int index), {
+  const bytes = Module.kavlornAdded[index].bytes;
   return bytes ? bytes.length : -1;
 });
-EM_JS(void, JsEntryBytes, (int index, unsigned char* into), {
-  HEAPU8.set(Module.kavlornEntries[index].bytes, into);
+EM_JS(void, JsAddedEntryBytes, (int index, unsigned char* into), {
+  HEAPU8.set(Module.kavlornAdded[index].bytes, into);
 });
+EM_JS(void, JsAddedEntriesTaken, (), { delete Module.kavlornAdded; });
 EM_JS(char*, JsWorkingDirectory, (), {
   const path = Module.kavlornHost.workingDirectory();
   const size = lengthBytesUTF8(path) + 1;
@@ -35,7 +37,6 @@ EM_JS(char*, JsWorkingDirectory, (), {
   stringToUTF8(path, text, size);
   return text;
 });
-EM_JS(void, JsEntriesTaken, (), { delete Module.kavlornEntries; });
 // clang-format on
 
 namespace conio::host {
@@ -48,21 +49,40 @@ std::string TakeText(char* text) {
 
 }  // namespace
 
-void LoadHostFiles(MemoryDisk& disk) {
-  const int count = JsEntryCount();
+WebDisk::WebDisk() {
+  TakeAddedEntries();
+  ChangeDirectory(TakeText(JsWorkingDirectory()));
+}
+
+void WebDisk::TakeAddedEntries() {
+  const int count = JsAddedEntryCount();
   for (int i = 0; i < count; ++i) {
-    const std::string path = TakeText(JsEntryPath(i));
-    const int size = JsEntrySize(i);
+    const std::string path = TakeText(JsAddedEntryPath(i));
+    const int size = JsAddedEntrySize(i);
     if (size < 0) {
-      disk.PutDirectory(path);
+      PutDirectory(path);
       continue;
     }
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    JsEntryBytes(i, reinterpret_cast<unsigned char*>(bytes.data()));
-    disk.PutFile(path, bytes);
+    JsAddedEntryBytes(i, reinterpret_cast<unsigned char*>(bytes.data()));
+    PutFile(path, bytes);
   }
-  JsEntriesTaken();
-  disk.ChangeDirectory(TakeText(JsWorkingDirectory()));
+  JsAddedEntriesTaken();
+}
+
+EntryKind WebDisk::Kind(const std::string& path) {
+  TakeAddedEntries();
+  return MemoryDisk::Kind(path);
+}
+
+std::vector<std::string> WebDisk::DirectoryEntries(const std::string& path) {
+  TakeAddedEntries();
+  return MemoryDisk::DirectoryEntries(path);
+}
+
+WebDisk::Opened WebDisk::OpenForReading(const std::string& path) {
+  TakeAddedEntries();
+  return MemoryDisk::OpenForReading(path);
 }
 
 }  // namespace conio::host
