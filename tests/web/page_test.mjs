@@ -8,7 +8,8 @@
 //   node page_test.mjs SITE_DIR SCREEN_MODEL EXAMPLES_DIR SCREENSHOT
 //
 // Chromium is the one on PATH (or CHROMIUM); nothing is downloaded. Exit
-// status 0 when every case passed, 1 otherwise.
+// status 0 when every case passed, 1 otherwise, 77 (skipped) without a
+// Chromium.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -69,16 +70,16 @@ function findChromium() {
       if (fs.existsSync(candidate)) return candidate;
     }
   }
-  throw new Error('no chromium on PATH (or set CHROMIUM)');
+  return null;
 }
 
-async function launch(profile) {
+async function launch(profile, executablePath) {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   // Chromium refuses to start as root with its sandbox on; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   // The fresh profile is Chromium's --user-data-dir.
-  return chromium.launchPersistentContext(profile, {executablePath: findChromium(), args, headless: true,
+  return chromium.launchPersistentContext(profile, {executablePath, args, headless: true,
     viewport: {width: 1100, height: 620}});
 }
 
@@ -325,11 +326,20 @@ const cases = {
 
 // ---------------------------------------------------------------------------------------------
 
+const executablePath = findChromium();
+if (!executablePath) {
+  console.log('SKIP: no chromium on PATH (or in CHROMIUM)');
+  process.exit(77);
+}
+if (!fs.existsSync(screenModel)) {
+  console.log(`FAIL: no display model at ${screenModel}: build screen_model natively first`);
+  process.exit(1);
+}
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kavlorn-chromium-'));
 const server = await serve(siteDir);
 let browser;
 try {
-  browser = await launch(profile);
+  browser = await launch(profile, executablePath);
   page = browser.pages()[0] || await browser.newPage();
   const outside = [];
   page.on('request', (request) => {
