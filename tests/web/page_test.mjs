@@ -12,10 +12,10 @@
 // Chromium.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import {chromium} from 'playwright-core';
+
+import {findChromium, openSite} from './browser.mjs';
 
 if (process.argv.length !== 6) {
   console.error('usage: node page_test.mjs SITE_DIR SCREEN_MODEL EXAMPLES_DIR SCREENSHOT');
@@ -39,55 +39,9 @@ const KEY_LINE = '1       2       3       4       5       6       7       8     
 const POINTS = '1 3\r\n2 5\r\n4 9\r\n';  // y = 1 + 2x
 
 // ---------------------------------------------------------------------------------------------
-// The page's own static server, on the loopback address only.
-
-const TYPES = {
-  '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
-  '.wasm': 'application/wasm', '.woff': 'font/woff', '.txt': 'text/plain', '.dat': 'text/plain',
-};
-function serve(root) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// ---------------------------------------------------------------------------------------------
-// The browser, as the machine allows it: no network, no first-run work, a profile of its own.
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      const candidate = path.join(dir, name);
-      if (fs.existsSync(candidate)) return candidate;
-    }
-  }
-  return null;
-}
-
-async function launch(profile, executablePath) {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  // Chromium refuses to start as root with its sandbox on; users are not root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  // The fresh profile is Chromium's --user-data-dir.
-  return chromium.launchPersistentContext(profile, {executablePath, args, headless: true,
-    viewport: {width: 1100, height: 620}});
-}
-
-// ---------------------------------------------------------------------------------------------
 // Reading the page back
 
 let page;
-let caseName = '';
 const failures = [];
 
 class CaseFailure extends Error {}
@@ -240,7 +194,8 @@ const cases = {
       'n\r25\x1b[D7\x1b[H\x1b[2~1\x1b[Fx\x7f\x1b[H\x1b[3~\x1b[1;5C 9\x1b[1;5D\x1b[1;5D\x1b[3~\r3\r\r1\r1\rn\r');
   },
 
-  // Ctrl-T's key row comes and goes without moving the cursor; Esc erases what was typed;
+  // Ctrl-T's key row comes (by the key) and goes (by the page's button) without moving the
+  // cursor; Esc erases what was typed;
   // Ctrl-C after typed text is the break, and a key ends the wait after it.
   async key_row_escape_and_break() {
     await freshRun();
@@ -252,7 +207,8 @@ const cases = {
     await waitRows(8, 'x(1) = ');
     await waitReading();
     if (!rowIs(await screen(), 25, KEY_LINE)) await fail('the key row went with the line');
-    await page.keyboard.press('Control+t');
+    // The page's button for the key the browser keeps, and the keys go on to the terminal.
+    await page.click('#key-row');
     await waitRows(25, '');
     await waitCursor(8, 8, true);
     await page.keyboard.type('9876');
@@ -335,25 +291,21 @@ if (!fs.existsSync(screenModel)) {
   console.log(`FAIL: no display model at ${screenModel}: build screen_model natively first`);
   process.exit(1);
 }
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kavlorn-chromium-'));
-const server = await serve(siteDir);
-let browser;
+const site = await openSite(siteDir, executablePath);
 try {
-  browser = await launch(profile, executablePath);
-  page = browser.pages()[0] || await browser.newPage();
+  page = site.page;
   const outside = [];
   page.on('request', (request) => {
-    if (!request.url().startsWith(`http://127.0.0.1:${server.address().port}/`)) outside.push(request.url());
+    if (!request.url().startsWith(site.url)) outside.push(request.url());
   });
   page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.goto(site.url);
   await page.waitForFunction(() => kavlornPage.state() === 'reading', null, {timeout: WAIT_MS});
   const firstScreen = await page.evaluate(() => kavlornPage.firstScreenMs());
   const focused = await page.evaluate(() => document.activeElement?.classList.contains('xterm-helper-textarea'));
   if (!focused) failures.push('the terminal does not have the keyboard focus after the load');
   console.log(`first screen ${firstScreen.toFixed(0)} ms after the load began`);
   for (const [name, run] of Object.entries(cases)) {
-    caseName = name;
     try {
       await run();
       console.log(`ok   ${name}`);
@@ -373,9 +325,7 @@ try {
   await page.screenshot({path: screenshot});
   console.log(`screenshot of the end state: ${screenshot}`);
 } finally {
-  if (browser) await browser.close();
-  server.close();
-  fs.rmSync(profile, {recursive: true, force: true});
+  await site.close();
 }
 if (failures.length) {
   console.log(`FAIL: ${failures.join(', ')}`);

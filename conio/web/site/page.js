@@ -28,6 +28,10 @@
   let runs = 0;
   let exitStatus = null;
   let firstScreenMs = null;
+  // When the last run began and ended, on the page's clock.
+  let runStartedMs = null;
+  let runEndedMs = null;
+  let lastKeyMs = null;  // when a key last reached the program
   // The cursor as the program last set it: shown or hidden, and its shape.
   let cursorShown = true;
   let cursorShape = 'default';
@@ -72,7 +76,9 @@
       if (bytes.includes(13)) start();
       return;
     }
-    if (run) run.type(bytes);
+    if (!run) return;
+    lastKeyMs = performance.now();
+    run.type(bytes);
   }
   terminal.onData((data) => type(encoder.encode(data)));
   terminal.onBinary((data) => type(Uint8Array.from(data, (c) => c.charCodeAt(0) & 0xff)));
@@ -139,6 +145,7 @@
         if (run !== host) return;
         exitStatus = code;
         run = null;
+        runEndedMs = performance.now();
         // The last drawing reaches the widget before the page says so.
         terminal.write('', () => setState('ended'));
       },
@@ -156,6 +163,8 @@
 
   let compiled = null;
   async function start() {
+    runStartedMs = performance.now();
+    runEndedMs = null;
     terminal.reset();
     cursorShown = true;
     cursorShape = 'default';
@@ -176,6 +185,11 @@
   }
 
   runAgain.addEventListener('click', () => start());
+  // Browsers keep Ctrl-T (a new tab) for themselves.
+  document.getElementById('key-row').addEventListener('click', () => {
+    type(Uint8Array.of(0x14));
+    terminal.focus();
+  });
   document.getElementById('picker').addEventListener('change', (event) => {
     addUserFiles([...event.target.files]);
     event.target.value = '';
@@ -215,6 +229,8 @@
     runs: () => runs,
     exitStatus: () => exitStatus,
     firstScreenMs: () => firstScreenMs,
+    lastRunMs: () => (runEndedMs === null ? null : runEndedMs - runStartedMs),
+    lastKeyToEndMs: () => (runEndedMs === null ? null : runEndedMs - lastKeyMs),
     files: () => [...disk.keys()],
     // Every row of the screen at full width, and the cursor, from 1.
     screen() {
