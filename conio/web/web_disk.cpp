@@ -14,13 +14,7 @@ EM_JS(int, JsAddedEntryCount, (), {
   Module.kavlornAdded = Module.kavlornHost.addedEntries();
   return Module.kavlornAdded.length;
 });
-EM_JS(char*, JsAddedEntryPath, (int index), {
-  const path = Module.kavlornAdded[index].path;
-  const size = lengthBytesUTF8(path) + 1;
-  const text = _malloc(size);
-  stringToUTF8(path, text, size);
-  return text;
-});
+EM_JS(char*, JsAddedEntryPath, (int index), { return allocateUTF8(Module.kavlornAdded[index].path); });
 // The size of a file's bytes, or -1 for a directory.
 EM_JS(int, JsAddedEntrySize, (int index), {
   const bytes = Module.kavlornAdded[index].bytes;
@@ -30,13 +24,7 @@ EM_JS(void, JsAddedEntryBytes, (int index, unsigned char* into), {
   HEAPU8.set(Module.kavlornAdded[index].bytes, into);
 });
 EM_JS(void, JsAddedEntriesTaken, (), { delete Module.kavlornAdded; });
-EM_JS(char*, JsWorkingDirectory, (), {
-  const path = Module.kavlornHost.workingDirectory();
-  const size = lengthBytesUTF8(path) + 1;
-  const text = _malloc(size);
-  stringToUTF8(path, text, size);
-  return text;
-});
+EM_JS(char*, JsWorkingDirectory, (), { return allocateUTF8(Module.kavlornHost.workingDirectory()); });
 // clang-format on
 
 namespace conio::host {

@@ -10,10 +10,7 @@
 EM_JS(char*, JsEnvironmentValue, (const char* name, int length), {
   const value = Module.kavlornHost.environmentValue(UTF8ToString(name, length));
   if (value === null || value === undefined) return 0;
-  const size = lengthBytesUTF8(value) + 1;
-  const text = _malloc(size);
-  stringToUTF8(value, text, size);
-  return text;
+  return allocateUTF8(value);
 });
 // clang-format on
 
