@@ -135,16 +135,18 @@ async function expectKeyWaitThenEnd(row) {
   await page.keyboard.type('x');
 }
 
-// A fresh run: the first, or the next after the end by the Run again button.
-async function freshRun() {
+// A fresh run: the first, or the next after the end, started by the Run again button or, with
+// BY_ENTER, by Enter on the terminal.
+async function freshRun(byEnter = false) {
   if ((await page.evaluate(() => kavlornPage.state())) === 'ended') {
     const runs = await page.evaluate(() => kavlornPage.runs());
-    await page.click('#run-again');
-    await waitUntil('a new run', () => true);
+    if (byEnter) await page.keyboard.press('Enter');
+    else await page.click('#run-again');
     const now = await page.evaluate(() => kavlornPage.runs());
-    if (now !== runs + 1) await fail(`Run again made run ${now}, not ${runs + 1}`);
+    if (now !== runs + 1) await fail(`${byEnter ? 'Enter' : 'Run again'} made run ${now}, not ${runs + 1}`);
   }
   await waitRows(1, ...BANNER, FIRST_PROMPT);
+  await waitUntil('nothing below the first prompt', (now) => now.rows.slice(6).every((row) => /^ *$/.test(row)));
   await waitCursor(6, 30, true);
 }
 
@@ -268,7 +270,7 @@ const cases = {
   },
 
   async missing_file() {
-    await freshRun();
+    await freshRun(true);
     await typeLine('');
     await typeLine('nosuch.dat');
     await waitRows(7, `${NAME_PROMPT}nosuch.dat`, '');
@@ -297,6 +299,9 @@ try {
   const outside = [];
   page.on('request', (request) => {
     if (!request.url().startsWith(site.url)) outside.push(request.url());
+  });
+  page.on('response', (response) => {
+    if (response.status() >= 400) failures.push(`${response.url()}: status ${response.status()}`);
   });
   page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
   await page.goto(site.url);

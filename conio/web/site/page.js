@@ -64,7 +64,16 @@
   }
 
   async function addUserFiles(files) {
-    for (const file of files) addFile(file.name, new Uint8Array(await file.arrayBuffer()));
+    const refused = [];
+    for (const file of files) {
+      try {
+        addFile(file.name, new Uint8Array(await file.arrayBuffer()));
+      } catch {
+        // A folder, or a file the browser cannot read.
+        refused.push(file.name);
+      }
+    }
+    if (refused.length) status.textContent = `Not added (not a readable file): ${refused.join(', ')}`;
     terminal.focus();
   }
 
