@@ -305,10 +305,34 @@ try {
   });
   page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
   await page.goto(site.url);
-  await page.waitForFunction(() => kavlornPage.state() === 'reading', null, {timeout: WAIT_MS});
+  try {
+    await page.waitForFunction(() => kavlornPage.state() === 'reading', null, {timeout: WAIT_MS});
+  } catch {
+    failures.unshift(`the page did not start (${await page.textContent('#status')})`);
+  }
+  if (!failures.length) await runCases();
+  fs.mkdirSync(path.dirname(screenshot), {recursive: true});
+  await page.screenshot({path: screenshot});
+  console.log(`screenshot of the end state: ${screenshot}`);
+  if (outside.length) failures.push(`requests beyond the page's server: ${outside.join(' ')}`);
+} finally {
+  await site.close();
+}
+if (failures.length) {
+  console.log(`FAIL: ${failures.join(', ')}`);
+  process.exit(1);
+}
+console.log('the page behaves as the terminal does');
+
+// After the load: its checks, then every case, each after the one before in the same page.
+async function runCases() {
   const firstScreen = await page.evaluate(() => kavlornPage.firstScreenMs());
   const focused = await page.evaluate(() => document.activeElement?.classList.contains('xterm-helper-textarea'));
   if (!focused) failures.push('the terminal does not have the keyboard focus after the load');
+  // The terminal's font, cut to code page 437, is the page's own and has loaded.
+  const font = await page.evaluate(() => [...document.fonts].filter((face) => face.family.includes('Kavlorn 437'))
+    .map((face) => face.status).join());
+  if (font !== 'loaded') failures.push(`the terminal's font is not loaded (${font || 'no such face'})`);
   console.log(`first screen ${firstScreen.toFixed(0)} ms after the load began`);
   for (const [name, run] of Object.entries(cases)) {
     try {
@@ -325,15 +349,4 @@ try {
       }
     }
   }
-  if (outside.length) failures.push(`requests beyond the page's server: ${outside.join(' ')}`);
-  fs.mkdirSync(path.dirname(screenshot), {recursive: true});
-  await page.screenshot({path: screenshot});
-  console.log(`screenshot of the end state: ${screenshot}`);
-} finally {
-  await site.close();
 }
-if (failures.length) {
-  console.log(`FAIL: ${failures.join(', ')}`);
-  process.exit(1);
-}
-console.log('the page behaves as the terminal does');
