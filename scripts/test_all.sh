@@ -2,7 +2,8 @@
 # Builds kavlorn with g++ and clang++ and under AddressSanitizer and UBSan,
 # runs every test in each build, builds the benchmarks, checks the
 # formatting and runs the static checks, installs the program and its package into a scratch root, and
-# runs the suites built for Windows under Wine and for aarch64 under qemu. Installs what it needs on a
+# runs the suites built for Windows under Wine, for aarch64 under qemu, and as WebAssembly under node
+# and in headless Chromium. Installs what it needs on a
 # Debian machine when it can.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,5 +73,8 @@ bash scripts/test_windows.sh
 
 echo "=== aarch64"
 bash scripts/test_aarch64.sh
+
+echo "=== web"
+bash scripts/test_web.sh
 
 echo "all tests passed"

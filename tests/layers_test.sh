@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The runtime's layers use each other downward only, and only the hosts
-# (POSIX, Windows) include the system's headers. Each folder lists the folders its files may
+# (POSIX, Windows, the web page) include the system's headers. Each folder lists the folders its files may
 # include from; a file of the program's own logic may use every layer but the
 # host's implementation, which only main.cpp picks.
 #
@@ -18,9 +18,10 @@ declare -A allowed=(
   [conio/terminal]="base host terminal"
   [conio/posix]="base host terminal posix"
   [conio/windows]="base host terminal windows"
+  [conio/web]="base host terminal web"
   [fit]="base number host data console program"
 )
-SYSTEM_HEADERS='<(unistd|fcntl|poll|termios|signal|dirent|windows|io|sys/[a-z_]+)\.h>'
+SYSTEM_HEADERS='<(unistd|fcntl|poll|termios|signal|dirent|windows|io|emscripten|sys/[a-z_]+|emscripten/[a-z_]+)\.h>'
 
 failures=0
 complain() {
@@ -35,11 +36,12 @@ for folder in "${!allowed[@]}"; do
       [[ " ${allowed[$folder]} " == *" $used "* ]] && continue
       [[ $file == fit/main.cpp && $used == posix ]] && continue
       [[ $file == fit/main_windows.cpp && $used == windows ]] && continue
+      [[ $file == fit/main_web.cpp && $used == web ]] && continue
       complain "$file includes from conio/$used"
     done < <(sed -n 's|^#include "conio/\([a-z]*\)/.*|\1|p' "$file")
-    if [[ $folder != conio/posix && $folder != conio/windows ]] &&
+    if [[ $folder != conio/posix && $folder != conio/windows && $folder != conio/web ]] &&
       grep -Eq "^#include $SYSTEM_HEADERS" "$file"; then
-      complain "$file includes a system header; only conio/posix and conio/windows talk to the system"
+      complain "$file includes a system header; only conio/posix, conio/windows and conio/web talk to the system"
     fi
   done
 done

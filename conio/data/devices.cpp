@@ -21,8 +21,8 @@ const Device* SelectDevice(std::string_view name) {
   if (name.size() < DEVICE_NAME_LENGTH || name[DEVICE_NAME_LENGTH - 1] != ':') return nullptr;
   const std::string_view stem = name.substr(0, DEVICE_NAME_LENGTH - 1);
   for (const Device& device : DEVICES) {
-    if (std::ranges::equal(stem, device.name,
-                           [](char typed, char own) { return UpperLetter(typed) == own; })) {
+    if (std::equal(stem.begin(), stem.end(), device.name.begin(), device.name.end(),
+                   [](char typed, char own) { return UpperLetter(typed) == own; })) {
       return &device;
     }
   }

@@ -12,8 +12,8 @@ namespace {
 using host::EntryKind;
 
 bool EqualIgnoringCase(std::string_view entry, std::string_view completed) {
-  return std::ranges::equal(entry, completed,
-                            [](char a, char b) { return UpperLetter(a) == UpperLetter(b); });
+  return std::equal(entry.begin(), entry.end(), completed.begin(), completed.end(),
+                    [](char a, char b) { return UpperLetter(a) == UpperLetter(b); });
 }
 
 std::string TypedRest(std::string path, const std::vector<NameComponent>& components,

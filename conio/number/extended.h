@@ -21,6 +21,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "conio/base/bit_cast.h"
 #include "conio/base/run_error.h"
 #include "conio/number/soft_extended.h"
 
@@ -79,7 +80,7 @@ struct HardwareForm {
   // doubles ready to load.
   static constexpr Raw FromBits(soft::ExtendedBits bits) {
     if constexpr (sizeof(Image) == sizeof(Raw)) {
-      return std::bit_cast<Raw>(Image{bits.significand, bits.sign_exponent, {}});
+      return BitCast<Raw>(Image{bits.significand, bits.sign_exponent, {}});
     } else {
       Raw raw = 0;
       std::memcpy(&raw, &bits, extended_detail::HARDWARE_BYTES);

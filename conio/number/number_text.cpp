@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "conio/base/bit_cast.h"
 #include "conio/number/number_text_powers.h"
 
 namespace conio {
@@ -26,7 +27,7 @@ struct Decoded {
 };
 
 Decoded Decode(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto bits = BitCast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t field = (bits >> 23) & 0xFF;
   const std::uint32_t fraction = bits & 0x7FFFFF;

@@ -14,6 +14,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "conio/base/bit_cast.h"
+
 namespace conio::soft {
 
 struct ExtendedBits {
@@ -268,10 +270,10 @@ constexpr ExtendedBits FromSignificand(bool negative, std::uint64_t significand,
   return {significand << shift, static_cast<std::uint16_t>((negative ? detail::SIGN : 0) | biased)};
 }
 inline ExtendedBits FromSingle(float value) {
-  return detail::FromIeee(std::bit_cast<std::uint32_t>(value), detail::SINGLE);
+  return detail::FromIeee(conio::BitCast<std::uint32_t>(value), detail::SINGLE);
 }
 inline ExtendedBits FromDouble(double value) {
-  return detail::FromIeee(std::bit_cast<std::uint64_t>(value), detail::DOUBLE);
+  return detail::FromIeee(conio::BitCast<std::uint64_t>(value), detail::DOUBLE);
 }
 constexpr ExtendedBits FromUint64(std::uint64_t value) {
   if (value == 0) return {};
@@ -318,10 +320,10 @@ constexpr Order Compare(ExtendedBits left, ExtendedBits right) {
 // Round-to-nearest-even to the IEEE formats, with gradual underflow and an
 // infinity beyond the largest finite value.
 inline double RoundToDouble(ExtendedBits value) {
-  return std::bit_cast<double>(detail::ToIeee(value, detail::DOUBLE));
+  return conio::BitCast<double>(detail::ToIeee(value, detail::DOUBLE));
 }
 inline float RoundToSingle(ExtendedBits value) {
-  return std::bit_cast<float>(static_cast<std::uint32_t>(detail::ToIeee(value, detail::SINGLE)));
+  return conio::BitCast<float>(static_cast<std::uint32_t>(detail::ToIeee(value, detail::SINGLE)));
 }
 
 }  // namespace conio::soft

@@ -1,0 +1,263 @@
+'use strict';
+// The page: kavlorn's console in a terminal widget of 80 by 25, drive C: in
+// memory (the examples, then every file the user adds by the picker or by a
+// drop), and one run of the program's module after another.
+// window.kavlornPage tells a test what the page shows.
+(() => {
+  const COLUMNS = 80;
+  const ROWS = 25;
+  const CTRL_C = 3;
+
+  const terminal = new Terminal({
+    cols: COLUMNS,
+    rows: ROWS,
+    fontFamily: '"Kavlorn 437", monospace',
+    fontSize: 16,
+    cursorBlink: true,
+    cursorStyle: 'block',
+    scrollback: 1000,
+  });
+  const status = document.getElementById('status');
+  const runAgain = document.getElementById('run-again');
+  const fileList = document.getElementById('files');
+
+  // The disk's files by name, as the user last added them.
+  const disk = new Map();
+  let state = 'loading';  // then running, reading (a key is awaited), ended
+  let run = null;  // the current run's host
+  let runs = 0;
+  let exitStatus = null;
+  let firstScreenMs = null;
+  // When the last run began and ended, on the page's clock.
+  let runStartedMs = null;
+  let runEndedMs = null;
+  let lastKeyMs = null;  // when a key last reached the program
+  // The cursor as the program last set it: shown or hidden, and its shape.
+  let cursorShown = true;
+  let cursorShape = 'default';
+
+  // The display asks for the cursor's visibility and shape in sequences the
+  // widget also obeys: the handlers only note them and let the widget act.
+  terminal.parser.registerCsiHandler({intermediates: ' ', final: 'q'}, (params) => {
+    cursorShape = {0: 'default', 1: 'block', 2: 'block', 3: 'underline', 4: 'underline'}[params[0] || 0] || 'other';
+    return false;
+  });
+  for (const [final, shown] of [['h', true], ['l', false]]) {
+    terminal.parser.registerCsiHandler({prefix: '?', final}, (params) => {
+      if (params.includes(25)) cursorShown = shown;
+      return false;
+    });
+  }
+
+  function showFiles() {
+    fileList.replaceChildren(...[...disk.keys()].map((name) => {
+      const item = document.createElement('li');
+      item.textContent = name;
+      return item;
+    }));
+  }
+
+  function addFile(name, bytes) {
+    disk.set(name, bytes);
+    if (run) run.added.push({path: '/' + name, bytes});
+    showFiles();
+  }
+
+  async function addUserFiles(files) {
+    const refused = [];
+    for (const file of files) {
+      try {
+        addFile(file.name, new Uint8Array(await file.arrayBuffer()));
+      } catch {
+        // A folder, or a file the browser cannot read.
+        refused.push(file.name);
+      }
+    }
+    if (refused.length) status.textContent = `Not added (not a readable file): ${refused.join(', ')}`;
+    terminal.focus();
+  }
+
+  // Typed keys reach the program as the bytes a terminal sends: text as
+  // UTF-8, named keys as their escape sequences.
+  const encoder = new TextEncoder();
+  function type(bytes) {
+    if (state === 'ended') {
+      if (bytes.includes(13)) start();
+      return;
+    }
+    if (!run) return;
+    lastKeyMs = performance.now();
+    run.type(bytes);
+  }
+  terminal.onData((data) => type(encoder.encode(data)));
+  terminal.onBinary((data) => type(Uint8Array.from(data, (c) => c.charCodeAt(0) & 0xff)));
+
+  function setState(next) {
+    state = next;
+    status.textContent = {
+      running: 'Running.',
+      reading: 'Waiting for your keys.',
+      ended: `The program has ended (exit status ${exitStatus}). Press Enter or click Run again.`,
+    }[next];
+    runAgain.hidden = next !== 'ended';
+  }
+
+  // What one run of the module asks of the machine (conio/web/web_console.cpp,
+  // web_disk.cpp, web_environment.cpp).
+  function hostForRun() {
+    let keys = [];
+    let wake = null;
+    const host = {
+      inPage: true,
+      added: [...disk].map(([name, bytes]) => ({path: '/' + name, bytes})),
+      columns: () => terminal.cols,
+      rows: () => terminal.rows,
+      cursor: () => ({row: terminal.buffer.active.cursorY + 1, column: terminal.buffer.active.cursorX + 1}),
+      type(bytes) {
+        keys.push(...bytes);
+        if (wake) wake(true);
+      },
+      takeByte: () => (keys.length ? keys.shift() : -1),
+      byteWaiting: () => keys.length > 0,
+      waitForByte(timeout) {
+        if (keys.length) return Promise.resolve(true);
+        return new Promise((resolve) => {
+          let timer = null;
+          wake = (came) => {
+            clearTimeout(timer);
+            wake = null;
+            setState('running');
+            resolve(came);
+          };
+          if (timeout >= 0) {
+            timer = setTimeout(() => wake(false), timeout);
+            return;
+          }
+          // Reading, once the widget has drawn all that was written.
+          terminal.write('', () => {
+            if (!wake) return;
+            setState('reading');
+            if (firstScreenMs === null) firstScreenMs = performance.now();
+          });
+        });
+      },
+      discardInput() {
+        keys = [];
+      },
+      breakKeyWaiting: () => keys.includes(CTRL_C),
+      write(bytes) {
+        terminal.write(bytes);
+        return true;
+      },
+      reportWriteFailure() {},
+      ended(code) {
+        if (run !== host) return;
+        exitStatus = code;
+        run = null;
+        runEndedMs = performance.now();
+        // The last drawing reaches the widget before the page says so.
+        terminal.write('', () => setState('ended'));
+      },
+      // The page has no environment: NO87 is never set.
+      environmentValue: () => null,
+      addedEntries() {
+        const list = host.added;
+        host.added = [];
+        return list;
+      },
+      workingDirectory: () => '/',
+    };
+    return host;
+  }
+
+  let compiled = null;
+  async function start() {
+    runStartedMs = performance.now();
+    runEndedMs = null;
+    terminal.reset();
+    cursorShown = true;
+    cursorShape = 'default';
+    run = hostForRun();
+    runs += 1;
+    exitStatus = null;
+    setState('running');
+    terminal.focus();
+    await createKavlorn({
+      kavlornHost: run,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+        return {};
+      },
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+    });
+  }
+
+  runAgain.addEventListener('click', () => start());
+  // Browsers keep Ctrl-T (a new tab) for themselves.
+  document.getElementById('key-row').addEventListener('click', () => {
+    type(Uint8Array.of(0x14));
+    terminal.focus();
+  });
+  document.getElementById('picker').addEventListener('change', (event) => {
+    addUserFiles([...event.target.files]);
+    event.target.value = '';
+  });
+  const cover = document.getElementById('drop-cover');
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    cover.hidden = false;
+  });
+  document.addEventListener('dragleave', (event) => {
+    if (event.relatedTarget === null) cover.hidden = true;
+  });
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    cover.hidden = true;
+    addUserFiles([...event.dataTransfer.files]);
+  });
+
+  async function load() {
+    const [module, examples] = await Promise.all([
+      fetch('kavlorn_page.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)),
+      fetch('examples/list.json').then((response) => response.json()),
+      document.fonts.load('16px "Kavlorn 437"'),
+    ]);
+    compiled = module;
+    for (const name of examples) {
+      const response = await fetch('examples/' + encodeURIComponent(name));
+      disk.set(name, new Uint8Array(await response.arrayBuffer()));
+    }
+    showFiles();
+    terminal.open(document.getElementById('terminal'));
+    start();
+  }
+
+  window.kavlornPage = {
+    state: () => state,
+    runs: () => runs,
+    exitStatus: () => exitStatus,
+    firstScreenMs: () => firstScreenMs,
+    lastRunMs: () => (runEndedMs === null ? null : runEndedMs - runStartedMs),
+    lastKeyToEndMs: () => (runEndedMs === null ? null : runEndedMs - lastKeyMs),
+    files: () => [...disk.keys()],
+    // Every row of the screen at full width, and the cursor, from 1.
+    screen() {
+      const buffer = terminal.buffer.active;
+      const rows = [];
+      for (let row = 0; row < terminal.rows; row++) {
+        rows.push(buffer.getLine(buffer.baseY + row).translateToString(false, 0, terminal.cols));
+      }
+      return rows;
+    },
+    cursor: () => ({
+      row: terminal.buffer.active.cursorY + 1,
+      column: terminal.buffer.active.cursorX + 1,
+      shown: cursorShown,
+      shape: cursorShape,
+    }),
+  };
+  load().catch((error) => {
+    status.textContent = 'The page could not start: ' + error;
+  });
+})();

@@ -1,0 +1,59 @@
+#pragma once
+// Standard input and output, and the terminal that shows the display, for
+// the program built as WebAssembly. In a web page the terminal is a widget
+// on the page: its keys arrive as the bytes a terminal sends, and the
+// display goes to it through the same terminal drawing as on POSIX. Under
+// node there is no terminal: standard input and output are streams, always
+// redirected. What the machine does is asked of the page's or node's own
+// script (Module.kavlornHost).
+
+#include <optional>
+#include <string>
+
+#include "conio/host/host.h"
+#include "conio/terminal/terminal_renderer.h"
+
+namespace conio::host {
+
+class WebConsole final : public Console {
+ public:
+  WebConsole();
+  ~WebConsole() override;
+  WebConsole(const WebConsole&) = delete;
+  WebConsole& operator=(const WebConsole&) = delete;
+
+  ConsoleFlags Flags() const override { return flags_; }
+  std::optional<unsigned char> ReadInputByte() override;
+  bool InputWaiting(int timeout_ms) override;
+  void DiscardWaitingInput() override;
+  bool BreakKeyTyped() override;
+  void WriteOutput(std::string_view bytes) override;
+  void Flush() override;
+  void Pause(int milliseconds) override;
+  // The exit status after the end: 1 instead of status when a write to
+  // standard output failed (a closed pipe apart), and then one line on
+  // standard error says why.
+  int ExitStatus(int status) const;
+
+  bool HasDisplay() const override { return renderer_.has_value(); }
+  ScreenSize DisplaySize() const override { return size_; }
+  Position StartCursor() override;
+  void PutCells(Position at, std::string_view codes) override;
+  void ScrollTextWindow() override;
+  void PlaceCursor(Position at) override;
+  void SetCursorShape(CursorShape shape) override;
+
+ private:
+  ConsoleFlags flags_;
+  ScreenSize size_;
+  std::optional<TerminalRenderer> renderer_;  // in a page
+  // Bytes for standard output, not yet written.
+  std::string stream_pending_;
+};
+
+// Tells the page or node that the run has ended with this exit status. A
+// run that waited for a key returns from main after the page's events, when
+// the module's own exit has long been passed.
+void AnnounceEnd(int status);
+
+}  // namespace conio::host
