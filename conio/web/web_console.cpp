@@ -45,7 +45,8 @@ void Write(std::string_view bytes) {
 
 WebConsole::WebConsole() {
   if (JsInPage() == 0) return;
-  flags_ = {true, true};
+  // The widget sends a typed character beyond ASCII as its UTF-8 bytes.
+  flags_ = {true, true, true};
   size_ = {std::max(1, JsColumns()), std::max(1, JsRows())};
   renderer_.emplace(size_, true);
 }
