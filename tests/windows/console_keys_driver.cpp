@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -417,6 +418,16 @@ std::vector<Press> operator+(std::vector<Press> a, const std::vector<Press>& b) 
 const wchar_t* const KEY_LINE =
     L"1       2       3       4       5       6       7       8       9       10";
 
+// These rows, and the cursor where a row is given.
+Expect Rows(std::vector<std::pair<int, std::wstring>> rows, int cursor_row = 0,
+            int cursor_column = 0) {
+  Expect expect;
+  expect.rows = std::move(rows);
+  expect.cursor_row = cursor_row;
+  expect.cursor_column = cursor_column;
+  return expect;
+}
+
 // Row 1 holds the line, standard output the prompt and the bells.
 Expect Line(const wchar_t* line, int column, Shape shape, int bells) {
   Expect expect;
@@ -441,27 +452,18 @@ Step BreakAfter(const wchar_t* line, int bells = 0) {
 constexpr Shape U = Shape::kUnderline;
 constexpr Shape B = Shape::kBlock;
 
-// A key that beeps and does nothing else, tried with insert mode on: the
-// line, the cursor and the mode stay.
-Case Beeps(const char* name, const std::vector<Press>& keys) {
+// Keys that do nothing but beep, or nothing at all, tried with insert mode
+// on: the line, the cursor and the mode stay.
+Case LeaveTheLine(const char* name, const std::vector<Press>& keys, bool beep) {
   Case c{name,
          {{"ab, Left, Ins", Text(L"ab") + std::vector<Press>{Key(VK_LEFT), Key(VK_INSERT)},
            Line(L"ab", 2, B, 0)}}};
   int bells = 0;
-  for (const Press& key : keys)
-    c.steps.push_back({name, {key}, Line(L"ab", 2, B, ++bells)});
+  for (const Press& key : keys) {
+    bells += beep ? 1 : 0;
+    c.steps.push_back({name, {key}, Line(L"ab", 2, B, bells)});
+  }
   c.steps.push_back(BreakAfter(L"ab", bells));
-  return c;
-}
-
-// A key that does nothing at all, not even a beep.
-Case Silent(const char* name, const std::vector<Press>& keys) {
-  Case c{name,
-         {{"ab, Left, Ins", Text(L"ab") + std::vector<Press>{Key(VK_LEFT), Key(VK_INSERT)},
-           Line(L"ab", 2, B, 0)}}};
-  for (const Press& key : keys)
-    c.steps.push_back({name, {key}, Line(L"ab", 2, B, 0)});
-  c.steps.push_back(BreakAfter(L"ab"));
   return c;
 }
 
@@ -475,84 +477,47 @@ std::vector<Press> FunctionKeys(DWORD held, int first, int last) {
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   // The terminal tests' editing case, on the console as a user runs it.
-  {
-    Expect x1;
-    x1.rows = {{8, L"x(1) = "}};
-    Expect edited = x1;
-    edited.rows = {{8, L"x(1) = 127"}};
-    edited.cursor_row = 8;
-    edited.cursor_column = 11;
-    Expect words;
-    words.rows = {{8, L"x(1) = 27 9"}};
-    words.cursor_row = 8;
-    words.cursor_column = 8;
-    Expect accepted;
-    accepted.rows = {{8, L"x(1) = 7 9"}, {9, L"y(1) = "}};
-    Case c{
-        "editing keys as in the terminal test",
-        {{"n, Enter", {Char(L'n'), Key(VK_RETURN, L'\r')}, x1},
-         {"2 5 Left 7 Home Ins 1 End x Backspace",
-          Text(L"25") + std::vector<Press>{Key(VK_LEFT), Char(L'7'), Key(VK_HOME), Key(VK_INSERT),
-                                           Char(L'1'), Key(VK_END), Char(L'x'), Key(VK_BACK, 8)},
-          edited},
-         {"Home Del Ctrl-Right Space 9 Ctrl-Left Ctrl-Left",
-          {Key(VK_HOME), Key(VK_DELETE), Key(VK_RIGHT, 0, CTRL), Char(L' '), Char(L'9'),
-           Key(VK_LEFT, 0, CTRL), Key(VK_LEFT, 0, CTRL)},
-          words},
-         {"Del Enter", {Key(VK_DELETE), Key(VK_RETURN, L'\r')}, accepted}},
-        true,
-        nullptr,
-        -1};
-    cases.push_back(c);
-  }
+  cases.push_back(
+      {"editing keys as in the terminal test",
+       {{"n, Enter", {Char(L'n'), Key(VK_RETURN, L'\r')}, Rows({{8, L"x(1) = "}})},
+        {"2 5 Left 7 Home Ins 1 End x Backspace",
+         Text(L"25") + std::vector<Press>{Key(VK_LEFT), Char(L'7'), Key(VK_HOME), Key(VK_INSERT),
+                                          Char(L'1'), Key(VK_END), Char(L'x'), Key(VK_BACK, 8)},
+         Rows({{8, L"x(1) = 127"}}, 8, 11)},
+        {"Home Del Ctrl-Right Space 9 Ctrl-Left Ctrl-Left",
+         {Key(VK_HOME), Key(VK_DELETE), Key(VK_RIGHT, 0, CTRL), Char(L' '), Char(L'9'),
+          Key(VK_LEFT, 0, CTRL), Key(VK_LEFT, 0, CTRL)},
+         Rows({{8, L"x(1) = 27 9"}}, 8, 8)},
+        {"Del Enter",
+         {Key(VK_DELETE), Key(VK_RETURN, L'\r')},
+         Rows({{8, L"x(1) = 7 9"}, {9, L"y(1) = "}})}},
+       true,
+       nullptr,
+       -1});
   // The terminal tests' function-key line: Ctrl-T shows it without moving
-  // the cursor, it stays for the next line, a second Ctrl-T blanks it.
-  {
-    Expect shown;
-    shown.rows = {{25, KEY_LINE}};
-    shown.cursor_row = 6;
-    shown.cursor_column = 30;
-    Expect kept;
-    kept.rows = {{8, L"x(1) = "}, {25, KEY_LINE}};
-    Expect removed;
-    removed.rows = {{25, L""}};
-    removed.cursor_row = 8;
-    removed.cursor_column = 8;
-    Expect broken;
-    broken.rows = {{8, L"x(1) = *Break*"}, {9, L"Hit any key to return to system"}};
-    Expect ended;
-    Case c{"function-key line as in the terminal test",
-           {{"Ctrl-T", {CtrlLetter('T')}, shown},
-            {"n, Enter", {Char(L'n'), Key(VK_RETURN, L'\r')}, kept},
-            {"Ctrl-T", {CtrlLetter('T')}, removed},
-            {"Ctrl-C", {CtrlLetter('C')}, broken}},
-           true};
-    cases.push_back(c);
-    // The key wait after the prompt: a key typed now ends the run.
-    cases.back().steps.push_back({"a key after the pause", {Char(L'x')}, ended, false, true});
-  }
+  // the cursor, it stays for the next line, a second Ctrl-T blanks it; the
+  // key wait after the break's prompt ends with a key typed after the pause.
+  cases.push_back(
+      {"function-key line as in the terminal test",
+       {{"Ctrl-T", {CtrlLetter('T')}, Rows({{25, KEY_LINE}}, 6, 30)},
+        {"n, Enter", {Char(L'n'), Key(VK_RETURN, L'\r')}, Rows({{8, L"x(1) = "}, {25, KEY_LINE}})},
+        {"Ctrl-T", {CtrlLetter('T')}, Rows({{25, L""}}, 8, 8)},
+        {"Ctrl-C",
+         {CtrlLetter('C')},
+         Rows({{8, L"x(1) = *Break*"}, {9, L"Hit any key to return to system"}})},
+        {"a key after the pause", {Char(L'x')}, {}, false, true}},
+       true});
   // The terminal tests' Esc and break: Esc erases the typed text and the
   // cursor goes back; Ctrl-C after 12 stands right after the text.
-  {
-    Expect typed;
-    typed.rows = {{8, L"x(1) = 9876"}};
-    Expect erased;
-    erased.rows = {{8, L"x(1) = "}};
-    erased.cursor_row = 8;
-    erased.cursor_column = 8;
-    Expect broken;
-    broken.rows = {{8, L"x(1) = 12*Break*"}, {9, L"Hit any key to return to system"}};
-    Expect ended;
-    Case c{"Esc, then a break after typed text, as in the terminal test",
-           {{"n, Enter", {Char(L'n'), Key(VK_RETURN, L'\r')}, {}},
-            {"9876", Text(L"9876"), typed},
-            {"Esc", {Key(VK_ESCAPE, 27)}, erased},
-            {"12 Left Left Ctrl-C",
-             Text(L"12") + std::vector<Press>{Key(VK_LEFT), Key(VK_LEFT), CtrlLetter('C')}, broken},
-            {"a key after the pause", {Char(L'x')}, ended, false, true}},
-           true};
-    cases.push_back(c);
-  }
+  cases.push_back({"Esc, then a break after typed text, as in the terminal test",
+                   {{"n, Enter", {Char(L'n'), Key(VK_RETURN, L'\r')}, Rows({{8, L"x(1) = "}})},
+                    {"9876", Text(L"9876"), Rows({{8, L"x(1) = 9876"}})},
+                    {"Esc", {Key(VK_ESCAPE, 27)}, Rows({{8, L"x(1) = "}}, 8, 8)},
+                    {"12 Left Left Ctrl-C",
+                     Text(L"12") + std::vector<Press>{Key(VK_LEFT), Key(VK_LEFT), CtrlLetter('C')},
+                     Rows({{8, L"x(1) = 12*Break*"}, {9, L"Hit any key to return to system"}})},
+                    {"a key after the pause", {Char(L'x')}, {}, false, true}},
+                   true});
 
   // Every key of the table, at the first prompt with standard output in a
   // file: row 1 holds the line from column 1.
@@ -686,21 +651,26 @@ std::vector<Case> Cases() {
                      {{"12", Text(L"12"), Line(L"12", 3, U, 0)}, ctrl_break}});
   }
   cases.push_back(
-      Beeps("Up, Down, PgUp, PgDn and their Ctrl forms, Ctrl-Home, Shift-Tab",
-            {Key(VK_UP), Key(VK_DOWN), Key(VK_PRIOR), Key(VK_NEXT), Key(VK_PRIOR, 0, CTRL),
-             Key(VK_NEXT, 0, CTRL), Key(VK_HOME, 0, CTRL), Key(VK_TAB, L'\t', SHIFT)}));
+      LeaveTheLine("Up, Down, PgUp, PgDn and their Ctrl forms, Ctrl-Home, Shift-Tab",
+                   {Key(VK_UP), Key(VK_DOWN), Key(VK_PRIOR), Key(VK_NEXT), Key(VK_PRIOR, 0, CTRL),
+                    Key(VK_NEXT, 0, CTRL), Key(VK_HOME, 0, CTRL), Key(VK_TAB, L'\t', SHIFT)},
+                   true));
   cases.push_back(
-      Beeps("Ctrl-PrtSc, Ctrl-2, Ctrl-G, Ctrl-L, Ctrl-^, Ctrl-_",
-            {Key(VK_SNAPSHOT, 0, CTRL), Key('2', 0, CTRL), CtrlLetter('G'), CtrlLetter('L'),
-             Key('6', 30, CTRL | SHIFT), Key(VK_OEM_MINUS, 31, CTRL | SHIFT)}));
-  cases.push_back(Beeps("Alt with a letter, a digit, minus or equals",
-                        {Key('X', L'x', ALT), Key('Q', L'Q', ALT | SHIFT), Key('7', L'7', ALT),
-                         Key(VK_OEM_MINUS, L'-', ALT), Key(VK_OEM_PLUS, L'=', ALT)}));
+      LeaveTheLine("Ctrl-PrtSc, Ctrl-2, Ctrl-G, Ctrl-L, Ctrl-^, Ctrl-_",
+                   {Key(VK_SNAPSHOT, 0, CTRL), Key('2', 0, CTRL), CtrlLetter('G'), CtrlLetter('L'),
+                    Key('6', 30, CTRL | SHIFT), Key(VK_OEM_MINUS, 31, CTRL | SHIFT)},
+                   true));
   cases.push_back(
-      Beeps("F1 to F12 with Shift, Ctrl or Alt",
-            FunctionKeys(SHIFT, 1, 12) + FunctionKeys(CTRL, 1, 12) + FunctionKeys(ALT, 1, 12)));
-  cases.push_back(Silent("F1 to F12, keypad 5 and a key without a character",
-                         FunctionKeys(0, 1, 12) + std::vector<Press>{Key(VK_CLEAR), Key(VK_APPS)}));
+      LeaveTheLine("Alt with a letter, a digit, minus or equals",
+                   {Key('X', L'x', ALT), Key('Q', L'Q', ALT | SHIFT), Key('7', L'7', ALT),
+                    Key(VK_OEM_MINUS, L'-', ALT), Key(VK_OEM_PLUS, L'=', ALT)},
+                   true));
+  cases.push_back(LeaveTheLine(
+      "F1 to F12 with Shift, Ctrl or Alt",
+      FunctionKeys(SHIFT, 1, 12) + FunctionKeys(CTRL, 1, 12) + FunctionKeys(ALT, 1, 12), true));
+  cases.push_back(LeaveTheLine(
+      "F1 to F12, keypad 5 and a key without a character",
+      FunctionKeys(0, 1, 12) + std::vector<Press>{Key(VK_CLEAR), Key(VK_APPS)}, false));
   {
     // The console as the data file: switched to raw transfer, so a field
     // ends at a comma without Enter; the typed value is too large.

@@ -51,6 +51,17 @@ Key KeyOf(const ConsoleKey& event, const char* what) {
   return keys.empty() ? Key{} : keys[0];
 }
 
+// The key is the same with the event's character and with none.
+template <std::size_t N>
+void ExpectWithAndWithoutCharacter(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyOf(c.event, c.what), c.key) << c.what;
+    ConsoleKey without = c.event;
+    without.character = 0;
+    EXPECT_EQ(KeyOf(without, c.what), c.key) << c.what << " without its character";
+  }
+}
+
 TEST(ConsoleKeyBytes, NamedKeysByVirtualKeyWithOrWithoutTheirCharacter) {
   const Case cases[] = {
       {"Enter", {0x0D, u'\r', 0}, ByteKey('\r')},
@@ -100,12 +111,7 @@ TEST(ConsoleKeyBytes, NamedKeysByVirtualKeyWithOrWithoutTheirCharacter) {
       {"Ctrl-Shift-F12", {0x7B, 0, LEFT_CTRL | SHIFT}, Named(NamedKey::kF12, KEY_CTRL | KEY_SHIFT)},
       {"Ctrl-PrtSc", {0x2C, 0, LEFT_CTRL}, ByteKey(7)},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(KeyOf(c.event, c.what), c.key) << c.what;
-    ConsoleKey without = c.event;
-    without.character = 0;
-    EXPECT_EQ(KeyOf(without, c.what), c.key) << c.what << " without its character";
-  }
+  ExpectWithAndWithoutCharacter(cases);
 }
 
 // Letter and digit keys with Ctrl or Alt are known by their key code too,
@@ -122,12 +128,7 @@ TEST(ConsoleKeyBytes, ControlAndAltKeysWithOrWithoutTheirCharacter) {
       {"Alt-Shift-X", {0x58, u'X', LEFT_ALT | SHIFT}, ByteKey('X', KEY_ALT)},
       {"Alt-7", {0x37, u'7', LEFT_ALT}, ByteKey('7', KEY_ALT)},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(KeyOf(c.event, c.what), c.key) << c.what;
-    ConsoleKey without = c.event;
-    without.character = 0;
-    EXPECT_EQ(KeyOf(without, c.what), c.key) << c.what << " without its character";
-  }
+  ExpectWithAndWithoutCharacter(cases);
 }
 
 TEST(ConsoleKeyBytes, TypedCharactersByTheirCharacter) {
