@@ -18,6 +18,8 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || packages+=(g++-mingw-w64-x
 command -v wine >/dev/null || packages+=(wine wine64)
 [[ -f /usr/src/googletest/CMakeLists.txt ]] || packages+=(googletest)
 command -v tmux >/dev/null || packages+=(tmux)
+# script(1) gives the key driver a terminal, so Wine gives it a console.
+command -v script >/dev/null || packages+=(bsdutils)
 command -v groff >/dev/null || packages+=(groff-base)
 if ((${#packages[@]})); then
   echo "installing: ${packages[*]}"

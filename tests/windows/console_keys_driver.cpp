@@ -202,7 +202,8 @@ struct Case {
 
 struct Run {
   PROCESS_INFORMATION process{};
-  std::wstring output_path;
+  std::wstring output_path;  // empty when standard output is the console
+  std::wstring input_path;   // empty when standard input is the console
 };
 
 std::string Check(const Expect& expect, const Run& run) {
@@ -309,13 +310,13 @@ std::optional<Run> Start(const std::wstring& exe, const Case& c) {
     output = Inheritable(CreateForWriting(run.output_path));
   }
   if (c.input_file != nullptr) {
-    const std::wstring path = TempFile(L"input");
-    const HANDLE file = CreateForWriting(path);
+    run.input_path = TempFile(L"input");
+    const HANDLE file = CreateForWriting(run.input_path);
     DWORD written = 0;
     WriteFile(file, c.input_file, static_cast<DWORD>(std::string(c.input_file).size()), &written,
               nullptr);
     CloseHandle(file);
-    input = Inheritable(OpenForReading(path));
+    input = Inheritable(OpenForReading(run.input_path));
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -340,6 +341,7 @@ void Finish(Run& run) {
   CloseHandle(run.process.hProcess);
   CloseHandle(run.process.hThread);
   if (!run.output_path.empty()) DeleteFileW(run.output_path.c_str());
+  if (!run.input_path.empty()) DeleteFileW(run.input_path.c_str());
 }
 
 // Waits for the first prompt, on the screen or at the end of the output.
