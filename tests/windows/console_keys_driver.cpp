@@ -430,10 +430,11 @@ Expect Rows(std::vector<std::pair<int, std::wstring>> rows, int cursor_row = 0,
   return expect;
 }
 
-// Row 1 holds the line, standard output the prompt and the bells.
-Expect Line(const wchar_t* line, int column, Shape shape, int bells) {
+// Row 1 holds the line, the bottom row the key row (blank unless given),
+// standard output the prompt and the bells.
+Expect Line(const wchar_t* line, int column, Shape shape, int bells, std::wstring key_row = {}) {
   Expect expect;
-  expect.rows = {{1, line}};
+  expect.rows = {{1, line}, {ROWS, std::move(key_row)}};
   expect.cursor_row = 1;
   expect.cursor_column = column;
   expect.shape = shape;
@@ -632,10 +633,8 @@ std::vector<Case> Cases() {
                     {"Ins Ctrl-J", {Key(VK_INSERT), CtrlLetter('J')}, Line(L"ab", 3, U, 0)},
                     BreakAfter(L"ab")}});
   {
-    Expect shown = Line(L"ab", 3, B, 0);
-    shown.rows.push_back({25, KEY_LINE});
-    Expect removed = Line(L"ab", 3, B, 0);
-    removed.rows.push_back({25, L""});
+    const Expect shown = Line(L"ab", 3, B, 0, KEY_LINE);
+    const Expect removed = Line(L"ab", 3, B, 0);
     cases.push_back({"Ctrl-T keeps insert mode",
                      {{"ab Ins Ctrl-T",
                        Text(L"ab") + std::vector<Press>{Key(VK_INSERT), CtrlLetter('T')}, shown},
