@@ -250,8 +250,8 @@ bool Ended(const Run& run) {
   return WaitForSingleObject(run.process.hProcess, 0) == WAIT_OBJECT_0;
 }
 
-// Waits until the program has taken every event and shows its cursor, or
-// has ended.
+// Waits until the program has taken every event (or has ended), then a
+// moment for it to act on them.
 void WaitTaken(const Run& run) {
   const DWORD start = GetTickCount();
   for (;;) {
@@ -357,6 +357,51 @@ std::string AwaitStart(const Case& c, const Run& run) {
   return failure;
 }
 
+// Raises a Ctrl-Break for the program's group alone, else for every process
+// of the console (the driver's handler takes its own); false when the
+// console raises none.
+bool RaiseCtrlBreak(const Run& run) {
+  return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, run.process.dwProcessId) != 0 ||
+         GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0) != 0;
+}
+
+struct Outcome {
+  std::string failure;  // empty when every step held
+  const char* step = "the first prompt";
+  std::string not_delivered;  // why a step could not be delivered
+};
+
+Outcome RunSteps(const Case& c, const Run& run) {
+  Outcome outcome;
+  outcome.failure = AwaitStart(c, run);
+  for (const Step& step : c.steps) {
+    if (!outcome.failure.empty()) break;
+    outcome.step = step.what;
+    if (step.after_pause) Sleep(PAUSE_OVER_MS);
+    Deliver(step.presses);
+    if (step.ctrl_break) {
+      WaitTaken(run);
+      if (!RaiseCtrlBreak(run)) {
+        outcome.not_delivered =
+            "Wine raised no Ctrl-Break (error " + std::to_string(GetLastError()) + "): not tried";
+        break;
+      }
+    }
+    WaitTaken(run);
+    outcome.failure = AwaitExpect(step.expect, run);
+  }
+  return outcome;
+}
+
+std::string CheckEnd(const Case& c, const Run& run) {
+  if (WaitForSingleObject(run.process.hProcess, DEADLINE_MS) != WAIT_OBJECT_0)
+    return "still running after the last step";
+  DWORD status = 0;
+  GetExitCodeProcess(run.process.hProcess, &status);
+  if (status != static_cast<DWORD>(c.exit_status)) return "exit status " + std::to_string(status);
+  return "";
+}
+
 bool RunCase(const std::wstring& exe, const Case& c) {
   ClearScreen();
   std::optional<Run> run = Start(exe, c);
@@ -365,48 +410,21 @@ bool RunCase(const std::wstring& exe, const Case& c) {
                  GetLastError());
     return false;
   }
-  std::string failure = AwaitStart(c, *run);
-  std::string not_delivered;
-  const char* step_name = "the first prompt";
-  for (const Step& step : c.steps) {
-    if (!failure.empty()) break;
-    step_name = step.what;
-    if (step.after_pause) Sleep(PAUSE_OVER_MS);
-    Deliver(step.presses);
-    if (step.ctrl_break) {
-      WaitTaken(*run);
-      // The program's group alone, else every process of the console (the
-      // driver's handler takes its own).
-      if (GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, run->process.dwProcessId) == 0 &&
-          GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0) == 0) {
-        not_delivered =
-            "Wine raised no Ctrl-Break (error " + std::to_string(GetLastError()) + "): not tried";
-        break;
-      }
-    }
-    if (failure.empty()) WaitTaken(*run);
-    if (failure.empty()) failure = AwaitExpect(step.expect, *run);
-  }
-  if (failure.empty() && not_delivered.empty() && c.exit_status >= 0) {
-    if (WaitForSingleObject(run->process.hProcess, DEADLINE_MS) != WAIT_OBJECT_0) {
-      failure = "still running after the last step";
-    } else {
-      DWORD status = 0;
-      GetExitCodeProcess(run->process.hProcess, &status);
-      if (status != static_cast<DWORD>(c.exit_status))
-        failure = "exit status " + std::to_string(status);
-    }
+  Outcome outcome = RunSteps(c, *run);
+  if (outcome.failure.empty() && outcome.not_delivered.empty() && c.exit_status >= 0) {
+    outcome.step = "the end";
+    outcome.failure = CheckEnd(c, *run);
   }
   Finish(*run);
-  if (failure.empty() && !not_delivered.empty()) {
-    std::fprintf(report, "skip %s: %s\n", c.name, not_delivered.c_str());
+  if (outcome.failure.empty()) {
+    if (outcome.not_delivered.empty()) {
+      std::fprintf(report, "ok   %s\n", c.name);
+    } else {
+      std::fprintf(report, "skip %s: %s\n", c.name, outcome.not_delivered.c_str());
+    }
     return true;
   }
-  if (failure.empty()) {
-    std::fprintf(report, "ok   %s\n", c.name);
-    return true;
-  }
-  std::fprintf(report, "FAIL %s, at %s: %s\n", c.name, step_name, failure.c_str());
+  std::fprintf(report, "FAIL %s, at %s: %s\n", c.name, outcome.step, outcome.failure.c_str());
   for (int row = 1; row <= ROWS; ++row)
     std::fprintf(report, "    %2d |%s|\n", row, Narrow(Row(row)).c_str());
   return false;
