@@ -55,7 +55,11 @@ fi
 # ctest would wait for them. All are ended when the tests are done.
 wineserver -p
 trap 'wineserver -k || true' EXIT
-wineboot </dev/null >/dev/null 2>&1 || true
+if ! wineboot </dev/null >"$root/build/wineboot.log" 2>&1; then
+  cat "$root/build/wineboot.log" >&2
+  echo "test_windows.sh: Wine could not start the prefix's services" >&2
+  exit 1
+fi
 
 # GoogleTest from Debian's source package, built for Windows.
 gtest=$root/build/windows-googletest
