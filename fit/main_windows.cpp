@@ -13,7 +13,5 @@ int main() {
   conio::host::WindowsFiles files;
   if (console.Flags().input_is_console) files.WatchConsoleKeys();
   conio::host::Host host{console, environment, files};
-  const int status = conio::RunProgram(host, fit::RunDialogue);
-  console.Flush();
-  return status;
+  return console.ExitStatus(conio::RunProgram(host, fit::RunDialogue));
 }

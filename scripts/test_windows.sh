@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Cross-builds kavlorn.exe and its unit tests for Windows on x86-64 with
-# Debian's mingw-w64, runs them and the redirected whole runs under Wine in
-# a scratch prefix (build/wine), then the console scenarios in Wine's
-# console under tmux, and makes the ZIP. Installs the cross compiler and
-# Wine when they are missing and fails when it cannot. Wine runs only this
-# project's own programs.
+# Cross-builds kavlorn.exe and its tests for Windows on x86-64 with Debian's
+# mingw-w64, runs them under Wine in a fresh scratch prefix (build/wine):
+# the unit tests, the redirected whole runs, every editing key written into
+# the console by a driver of our own, the failed writes; then the console
+# scenarios in Wine's console under tmux; makes the ZIP and checks what it
+# holds. Installs the cross compiler and Wine when they are missing and
+# fails when it cannot. Runs alone on a fresh clone as well as from
+# test_all.sh. Wine runs only this project's own programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,6 +18,8 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || packages+=(g++-mingw-w64-x
 command -v wine >/dev/null || packages+=(wine wine64)
 [[ -f /usr/src/googletest/CMakeLists.txt ]] || packages+=(googletest)
 command -v tmux >/dev/null || packages+=(tmux)
+# script(1) gives the key driver a terminal, so Wine gives it a console.
+command -v script >/dev/null || packages+=(bsdutils)
 command -v groff >/dev/null || packages+=(groff-base)
 if ((${#packages[@]})); then
   echo "installing: ${packages[*]}"
@@ -23,26 +27,39 @@ if ((${#packages[@]})); then
   [[ $(id -u) -eq 0 ]] || sudo="sudo"
   if ! { $sudo apt-get update -qq &&
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-      "${packages[@]}"; }; then
+      -o DPkg::Lock::Timeout=600 "${packages[@]}"; }; then
     echo "test_windows.sh: could not install ${packages[*]}: the Windows tests did not run" >&2
     exit 1
   fi
 fi
 
+# A prefix made afresh on every run, so the first run on a fresh clone is
+# the run that is always tested.
 export WINEPREFIX=$root/build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  echo "=== a Wine prefix in build/wine"
-  wineboot -i >/dev/null 2>&1 || true
-  # The server that made the prefix must be gone before ours starts.
-  wineserver -w
+echo "=== a fresh Wine prefix in build/wine"
+mkdir -p "$root/build"
+rm -rf "$WINEPREFIX"
+booted=0
+wineboot -i </dev/null >"$root/build/wineboot.log" 2>&1 && booted=1
+# The server that made the prefix writes its registry as it ends, and must
+# be gone before ours starts.
+wineserver -w
+if ((!booted)) || [[ ! -f $WINEPREFIX/system.reg ]]; then
+  cat "$root/build/wineboot.log" >&2
+  echo "test_windows.sh: Wine could not make its prefix in build/wine" >&2
+  exit 1
 fi
 # One server and the prefix's own services for every run of the tests,
 # started here: services started by a test would keep its output open, and
 # ctest would wait for them. All are ended when the tests are done.
 wineserver -p
 trap 'wineserver -k || true' EXIT
-wineboot </dev/null >/dev/null 2>&1 || true
+if ! wineboot </dev/null >"$root/build/wineboot.log" 2>&1; then
+  cat "$root/build/wineboot.log" >&2
+  echo "test_windows.sh: Wine could not start the prefix's services" >&2
+  exit 1
+fi
 
 # GoogleTest from Debian's source package, built for Windows.
 gtest=$root/build/windows-googletest
@@ -56,7 +73,7 @@ if [[ ! -f $gtest/lib/cmake/GTest/GTestConfig.cmake ]]; then
 fi
 
 echo "=== windows (Wine)"
-cmake --preset windows >/dev/null
+cmake --preset windows -DKAVLORN_TESTS=ON -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
 cmake --build build/windows -j "$jobs"
 ctest --test-dir build/windows --output-on-failure -j "$jobs"
 
@@ -64,11 +81,26 @@ echo "=== the Windows console (Wine in tmux)"
 bash tests/windows/console_test.sh build/windows/kavlorn.exe
 
 echo "=== the ZIP"
+rm -f build/windows/kavlorn-*-win64.zip
 (cd build/windows && cpack -G ZIP >/dev/null)
 zip=$(ls build/windows/kavlorn-*-win64.zip)
-listing=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip")
-for part in kavlorn.exe README.md kavlorn.txt; do
-  grep -q "/$part\$" <<<"$listing" || { echo "FAIL: $zip holds no $part" >&2; exit 1; }
+unpacked=build/windows/zip-check
+rm -rf "$unpacked" && mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$root/$zip")
+zip_fail() { echo "FAIL: $zip: $*" >&2; exit 1; }
+top=$(ls "$unpacked")
+[[ $(ls "$unpacked/$top" | sort | tr '\n' ' ') == "README.md kavlorn.exe kavlorn.txt " ]] ||
+  zip_fail "holds $(ls "$unpacked/$top" | tr '\n' ' '), not kavlorn.exe, README.md and kavlorn.txt"
+exe=$unpacked/$top/kavlorn.exe
+# Stripped, the program is about 300 KB; with its symbols it is near 900 KB.
+size=$(stat -c %s "$exe")
+((size < 450000)) || zip_fail "kavlorn.exe is $size bytes: not stripped"
+x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_' && zip_fail "kavlorn.exe holds debug sections"
+# The manual's text with its lines joined, for phrases that wrap.
+manual=$(tr -s ' \n' '  ' <"$unpacked/$top/kavlorn.txt")
+grep -q 'whose root is /' <<<"$manual" && zip_fail "the manual describes the POSIX drive"
+for topic in 'the current directory of each drive' 'KYBD:' 'CON is the console' 'Ctrl-C, Ctrl-Break'; do
+  grep -q -- "$topic" <<<"$manual" || zip_fail "the manual does not say '$topic'"
 done
-echo "$zip: kavlorn.exe, README.md, kavlorn.txt"
+echo "$zip: kavlorn.exe ($size bytes, stripped), README.md, kavlorn.txt (the Windows manual)"
 echo "windows tests passed"

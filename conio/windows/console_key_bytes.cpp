@@ -11,13 +11,16 @@ namespace {
 // the console's input records).
 enum VirtualKey : std::uint16_t {
   kVkCancel = 0x03,
+  kVkBack = 0x08,
   kVkTab = 0x09,
   kVkClear = 0x0C,
+  kVkReturn = 0x0D,
   kVkShift = 0x10,
   kVkControl = 0x11,
   kVkMenu = 0x12,
   kVkPause = 0x13,
   kVkCapital = 0x14,
+  kVkEscape = 0x1B,
   kVkPrior = 0x21,
   kVkNext = 0x22,
   kVkEnd = 0x23,
@@ -29,7 +32,11 @@ enum VirtualKey : std::uint16_t {
   kVkSnapshot = 0x2C,
   kVkInsert = 0x2D,
   kVkDelete = 0x2E,
+  kVk0 = 0x30,
   kVk2 = 0x32,
+  kVk9 = 0x39,
+  kVkA = 0x41,
+  kVkZ = 0x5A,
   kVkLeftWin = 0x5B,
   kVkRightWin = 0x5C,
   kVkF1 = 0x70,
@@ -47,6 +54,10 @@ constexpr std::uint32_t SHIFT = 0x10;
 
 constexpr char ESC = '\x1b';
 constexpr char BELL = '\x07';
+// Esc goes on as Ctrl-U, which erases the line alike: a lone ESC waits for
+// the next byte, and a key typed right after it would join it as Alt with
+// that key.
+constexpr char ERASE_LINE = '\x15';
 // A complete sequence that names no key: the decoder reads it as a key that
 // does nothing, as it reads a terminal's unknown key.
 constexpr std::string_view NO_KEY = "\x1b[0~";
@@ -70,6 +81,12 @@ constexpr NamedKeyBytes NAMED_KEYS[] = {
     {kVkF1 + 10, 23, '~'},     {kVkF12, 24, '~'},
 };
 
+struct Held {
+  bool shift;
+  bool ctrl;
+  bool alt;
+};
+
 bool IsModifierAlone(std::uint16_t key) {
   return key == kVkShift || key == kVkControl || key == kVkMenu || key == kVkCapital ||
          key == kVkNumLock || key == kVkScroll || key == kVkLeftWin || key == kVkRightWin ||
@@ -77,8 +94,8 @@ bool IsModifierAlone(std::uint16_t key) {
 }
 
 // xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4.
-int ModifierParameter(bool shift, bool alt, bool ctrl) {
-  return 1 + (shift ? 1 : 0) + (alt ? 2 : 0) + (ctrl ? 4 : 0);
+int ModifierParameter(Held held) {
+  return 1 + (held.shift ? 1 : 0) + (held.alt ? 2 : 0) + (held.ctrl ? 4 : 0);
 }
 
 std::optional<std::string> NamedBytes(std::uint16_t virtual_key, int modifiers) {
@@ -92,30 +109,72 @@ std::optional<std::string> NamedBytes(std::uint16_t virtual_key, int modifiers) 
   return std::nullopt;
 }
 
+// Enter, Backspace, Tab and Esc, whatever character the console gives with
+// them (some leave it 0). Shift changes none but Tab; with Ctrl or Alt a key
+// gives no character, and such a key does nothing, apart from Ctrl-Enter
+// (a line feed) and Ctrl-Backspace (127, which reads as Backspace as a
+// terminal's 127 does).
+std::optional<std::string> EditingKeyBytes(std::uint16_t virtual_key, Held held) {
+  switch (virtual_key) {
+    case kVkReturn:
+      if (held.alt) return std::string(NO_KEY);
+      return std::string(1, held.ctrl ? '\n' : '\r');
+    case kVkBack:
+      if (held.alt) return std::string(NO_KEY);
+      return std::string(1, held.ctrl ? '\x7f' : '\b');
+    case kVkTab:
+      if (held.ctrl || held.alt) return std::string(NO_KEY);
+      return held.shift ? std::string{ESC, '[', 'Z'} : std::string(1, '\t');
+    case kVkEscape:
+      if (held.ctrl || held.alt) return std::string(NO_KEY);
+      return std::string(1, ERASE_LINE);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The character of a letter or digit key that came without one: Ctrl with
+// a letter is its control code, Alt with a letter or a digit is that
+// character.
+char16_t CharacterOfKey(std::uint16_t virtual_key, Held held) {
+  const bool letter = virtual_key >= kVkA && virtual_key <= kVkZ;
+  const bool digit = virtual_key >= kVk0 && virtual_key <= kVk9;
+  if (letter && held.ctrl && !held.alt) return static_cast<char16_t>(virtual_key - kVkA + 1);
+  if (!held.alt || held.ctrl) return 0;
+  if (letter) return static_cast<char16_t>(held.shift ? virtual_key : virtual_key + 32);
+  if (digit) return virtual_key;
+  return 0;
+}
+
+std::string CharacterBytes(char16_t character, Held held) {
+  const auto code = CodeOf(character);
+  if (!code) return std::string(NO_KEY);
+  // AltGr (right Alt with Ctrl) types the character it shows; Alt alone
+  // comes before the character as ESC.
+  const bool alt_gr = held.ctrl && held.alt;
+  std::string bytes = held.alt && !alt_gr ? std::string{ESC} : "";
+  bytes += *code == ESC ? ERASE_LINE : static_cast<char>(*code);
+  return bytes;
+}
+
 }  // namespace
 
 std::string TerminalBytesOf(const ConsoleKey& key) {
   if (IsModifierAlone(key.virtual_key) || key.virtual_key == kVkCancel) return "";
-  const bool shift = (key.control_state & SHIFT) != 0;
-  const bool ctrl = (key.control_state & (LEFT_CTRL | RIGHT_CTRL)) != 0;
-  const bool alt = (key.control_state & (LEFT_ALT | RIGHT_ALT)) != 0;
-  if (const auto named = NamedBytes(key.virtual_key, ModifierParameter(shift, alt, ctrl)))
-    return *named;
-  if (key.virtual_key == kVkTab && shift) return std::string{ESC, '[', 'Z'};
+  const Held held{(key.control_state & SHIFT) != 0,
+                  (key.control_state & (LEFT_CTRL | RIGHT_CTRL)) != 0,
+                  (key.control_state & (LEFT_ALT | RIGHT_ALT)) != 0};
+  if (const auto named = NamedBytes(key.virtual_key, ModifierParameter(held))) return *named;
+  if (const auto editing = EditingKeyBytes(key.virtual_key, held)) return *editing;
   // No terminal sends Ctrl-PrtSc; the bell byte beeps the same way.
-  if (key.virtual_key == kVkSnapshot && ctrl) return std::string{BELL};
-  if (key.character == 0) {
-    if (key.virtual_key == kVk2 && ctrl) return std::string(1, '\0');  // Ctrl-2
+  if (key.virtual_key == kVkSnapshot && held.ctrl) return std::string{BELL};
+  const char16_t character =
+      key.character != 0 ? key.character : CharacterOfKey(key.virtual_key, held);
+  if (character == 0) {
+    if (key.virtual_key == kVk2 && held.ctrl) return std::string(1, '\0');  // Ctrl-2
     return std::string(NO_KEY);
   }
-  const auto code = CodeOf(key.character);
-  if (!code) return std::string(NO_KEY);
-  // AltGr (right Alt with Ctrl) types the character it shows; Alt alone
-  // comes before the character as ESC.
-  const bool alt_gr = ctrl && alt;
-  std::string bytes = alt && !alt_gr ? std::string{ESC} : "";
-  bytes += static_cast<char>(*code);
-  return bytes;
+  return CharacterBytes(character, held);
 }
 
 }  // namespace conio::host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "conio/base/editing_codes.h"
 #include "conio/windows/code_page_text.h"
@@ -23,14 +24,37 @@ bool IsConsole(HANDLE handle) {
   return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != 0;
 }
 
-// Writes all of bytes unless the handle fails; what fails is lost.
-void WriteAll(HANDLE handle, std::string_view bytes) {
+// Writes all of bytes unless the handle fails; what fails is lost. Gives
+// the system's error code of the failure, or ERROR_SUCCESS.
+DWORD WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 16));
-    if (WriteFile(handle, bytes.data(), size, &written, nullptr) == 0 || written == 0) return;
+    if (WriteFile(handle, bytes.data(), size, &written, nullptr) == 0) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
     bytes.remove_prefix(written);
   }
+  return ERROR_SUCCESS;
+}
+
+// A reader that stops early closes its pipe, which is normal use; the
+// system names it in one of three ways.
+bool IsClosedPipe(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+// The system's text for an error code, on one line without its full stop,
+// as the other hosts give theirs.
+std::string ReasonOf(DWORD error) {
+  std::array<char, 512> text{};
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                     text.data(), static_cast<DWORD>(text.size()), nullptr);
+  std::string reason(text.data(), length);
+  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' ||
+                             reason.back() == ' ' || reason.back() == '.'))
+    reason.pop_back();
+  return reason.empty() ? "error " + std::to_string(error) : reason;
 }
 
 HANDLE OpenConsoleScreen() {
@@ -173,8 +197,20 @@ void WindowsConsole::WriteOutput(std::string_view bytes) {
 
 void WindowsConsole::Flush() {
   if (stream_pending_.empty()) return;
-  WriteAll(output_, stream_pending_);
+  const DWORD error = WriteAll(output_, stream_pending_);
+  if (stream_error_ == ERROR_SUCCESS && !IsClosedPipe(error)) stream_error_ = error;
   stream_pending_.clear();
+}
+
+int WindowsConsole::ExitStatus(int status) {
+  Flush();
+  if (stream_error_ == ERROR_SUCCESS) return status;
+  // The console is handed back before the line reaches it.
+  if (key_line_shown_) PutCells({size_.rows, 1}, std::string(size_.columns, ' '));
+  modes_.reset();
+  const std::string line = "kavlorn: standard output: " + ReasonOf(stream_error_) + "\r\n";
+  WriteAll(GetStdHandle(STD_ERROR_HANDLE), line);
+  return 1;
 }
 
 void WindowsConsole::Pause(int milliseconds) {

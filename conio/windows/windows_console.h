@@ -27,6 +27,10 @@ class WindowsConsole final : public Console {
   void WriteOutput(std::string_view bytes) override;
   void Flush() override;
   void Pause(int milliseconds) override;
+  // The exit status after the end: 1 instead of status when a write to a
+  // redirected standard output failed (a closed pipe apart), and then one
+  // line on standard error says why.
+  int ExitStatus(int status);
 
   bool HasDisplay() const override { return display_ != INVALID_HANDLE_VALUE; }
   ScreenSize DisplaySize() const override { return size_; }
@@ -58,6 +62,8 @@ class WindowsConsole final : public Console {
   std::string typed_;
   // Bytes for a standard output that is not the console, not yet written.
   std::string stream_pending_;
+  // The first failure of a write to it; ERROR_SUCCESS while none failed.
+  DWORD stream_error_ = ERROR_SUCCESS;
 };
 
 }  // namespace conio::host

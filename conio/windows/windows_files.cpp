@@ -141,13 +141,24 @@ bool WindowsFiles::IsCharacterDevice(int handle) {
 }
 
 // Only the console has a transfer mode of its own; other devices pass every
-// byte as it is.
+// byte as it is. The console named as a file is opened for reading only,
+// and the system lets only a handle that may also write change its mode:
+// such a handle of the same console takes the opened one's place.
 bool WindowsFiles::SwitchToRawTransfer(int handle) {
   Handle* found = Find(handle);
   DWORD mode = 0;
   if (found == nullptr || GetConsoleMode(found->system, &mode) == 0) return true;
+  const HANDLE console =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return false;
   constexpr DWORD COOKED = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
-  if (SetConsoleMode(found->system, mode & ~COOKED) == 0) return false;
+  if (SetConsoleMode(console, mode & ~COOKED) == 0) {
+    CloseHandle(console);
+    return false;
+  }
+  CloseHandle(found->system);
+  found->system = console;
   found->saved_console_mode = mode;
   return true;
 }

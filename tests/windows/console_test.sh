@@ -70,9 +70,9 @@ expect keyboard_prompt 'Enter x,y:' 'x(1) ='
 # Overwrite: 12, back twice, 9 over the 1.
 keys 1 2 Left Left 9 Enter
 expect overwrite_after_left 'x(1) = 92' 'y(1) ='
-# Home, End, Ins, Del and Esc sent by tmux do not reach Wine's console as
-# key events, so only Left is tried here; every key's bytes are checked by
-# console_key_bytes_test.
+# Home and End sent by tmux reach Wine's console as no key, so only Left is
+# tried here; every key of the editing table is written into the console as
+# its key events by console_keys_driver.
 keys 3 Enter
 expect second_value 'y(1) = 3' 'More data (Y/n)?'
 keys Enter
