@@ -8,7 +8,7 @@
 #include "fit/dialogue.h"
 
 int main() {
-  conio::host::IgnoreBrokenPipes();
+  conio::host::IgnoreWriteSignals();
   conio::host::PosixConsole console;
   conio::host::PosixEnvironment environment;
   conio::host::PosixFiles files;

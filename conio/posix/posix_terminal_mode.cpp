@@ -26,11 +26,11 @@ volatile sig_atomic_t cursor_restore_fd = -1;
 volatile sig_atomic_t resumed = 0;
 
 // Every signal whose default action ends the process; the real-time signals
-// are added where they are installed.
+// are added where they are installed. SIGPIPE and SIGXFSZ are ignored from
+// the start (IgnoreWriteSignals).
 constexpr int ENDING_SIGNALS[] = {
-    SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGSEGV, SIGBUS,    SIGFPE,
-    SIGILL,  SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-    SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,   SIGSTKFLT, SIGPWR,
+    SIGTERM, SIGHUP,  SIGQUIT,   SIGINT,  SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,   SIGUSR1,
+    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGTRAP, SIGIO,  SIGSTKFLT, SIGPWR,
 };
 
 // Only async-signal-safe calls: the signal handlers use this too.
@@ -143,8 +143,9 @@ bool TakeResumed() {
   return true;
 }
 
-void IgnoreBrokenPipes() {
+void IgnoreWriteSignals() {
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace conio::host

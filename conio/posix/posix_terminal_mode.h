@@ -37,7 +37,8 @@ void SetCursorRestore(int fd, std::string_view bytes);
 // Whether the program was resumed after a stop since the last call.
 bool TakeResumed();
 
-// A closed pipe on standard output must not end the program.
-void IgnoreBrokenPipes();
+// A closed pipe and a file size limit on standard output are failed writes,
+// which the end reports, not signals that end the program.
+void IgnoreWriteSignals();
 
 }  // namespace conio::host
