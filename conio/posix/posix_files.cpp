@@ -98,6 +98,7 @@ Files::Opened PosixFiles::OpenForReading(const std::string& path) {
   // A FIFO without a writer would hold a blocking open, where no key is
   // seen; opened without blocking it is waited for in its reads instead.
   // The flag changes nothing for a disk file.
+  FlushConsole();
   const int fd = OpenReadOnly(path, watch_terminal_ ? O_NONBLOCK : 0);
   if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenFile)};
   struct stat info {};
@@ -117,6 +118,7 @@ Files::Opened PosixFiles::OpenKeyboard() {
 
 Files::Opened PosixFiles::OpenSerialPort(int port, const SerialOptions& options) {
   // Not blocking in the open, so that a line without carrier opens at once.
+  FlushConsole();
   const int fd = OpenReadOnly(serial_ports_.at(static_cast<std::size_t>(port - 1)), O_NONBLOCK);
   if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenPort)};
   termios saved{};

@@ -20,6 +20,11 @@ class PosixFiles final : public Files {
   // or read of a device waits without seeing them. A FIFO that has no
   // writer is opened at once and waited for in its reads.
   void WatchTerminalKeys() { watch_terminal_ = true; }
+  // What was written to the console reaches its stream or terminal before
+  // a data source is opened: the open and the reads after it may wait as
+  // long as the source likes (a FIFO, a device, a slow disk), and nothing is
+  // written between them.
+  void FlushBeforeWaits(Console& console) { console_ = &console; }
 
   // The one drive, C:, whose root is the host's root.
   char CurrentDrive() override { return DRIVE; }
@@ -45,10 +50,14 @@ class PosixFiles final : public Files {
   Opened Keep(int fd, bool device, std::optional<termios> saved_line = std::nullopt);
   bool IsDevice(int handle) const;
   bool KeysBeforeData(int fd);
+  void FlushConsole() {
+    if (console_ != nullptr) console_->Flush();
+  }
 
   SerialPorts serial_ports_;
   std::map<int, Handle> handles_;
   bool watch_terminal_ = false;
+  Console* console_ = nullptr;
   bool terminal_gone_ = false;  // the terminal hung up: no more keys to watch for
 };
 

@@ -255,6 +255,40 @@ if check_real nonblocking_input 0 "" $status; then
   fi
 fi
 
+# A data source that keeps the program waiting: everything written before the wait is in the
+# output while it waits, and a signal then loses none of it. check_waiting NAME HOW: kavlorn is
+# to open the FIFO NAME.dat, which HOW leaves without a writer ("open") or with one that writes
+# nothing ("read"); the output must grow to the file run's up to the data, with this name.
+check_waiting() {
+  local name=$1 how=$2 want pid deadline writer=""
+  mkfifo "$name.dat"
+  want=$(<file.clean)
+  want=${want%%Number of points read*}
+  printf '%s' "${want//line.dat/$name.dat}" >"$name.want"
+  [[ $how == read ]] && exec {writer}<>"$name.dat"
+  printf '\r\n%s.dat\r\n' "$name" >"$name.in"
+  : >"$name.out"
+  "$kavlorn" <"$name.in" >"$name.out" 2>/dev/null &
+  pid=$!
+  deadline=$((SECONDS + 5))
+  until cmp -s "$name.want" "$name.out" || ((SECONDS > deadline)); do sleep 0.05; done
+  if ! cmp -s "$name.want" "$name.out"; then
+    echo "FAIL $name: while the program waits to $how its data, the output lacks some of:"
+    diff <(od -c "$name.want") <(od -c "$name.out") | head -6
+    failures=$((failures + 1))
+  elif ! kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL $name: the program ended instead of waiting"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  [[ -n $writer ]] && exec {writer}>&-
+}
+check_waiting wopen open
+check_waiting wread read
+
 # Standard output shared non-blocking with the parent (perl sets O_NONBLOCK on the open file),
 # with a reader that takes nothing for a second: every byte arrives once and in order, with
 # status 0 and nothing on standard error, and the wait costs no CPU: at most half a second more
