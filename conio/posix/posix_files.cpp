@@ -13,6 +13,8 @@
 
 #include "conio/posix/errno_causes.h"
 #include "conio/posix/posix_line_settings.h"
+#include "conio/posix/posix_switched_lines.h"
+#include "conio/posix/posix_terminal_mode.h"
 #include "conio/posix/retry.h"
 
 namespace conio::host {
@@ -88,16 +90,26 @@ std::vector<std::string> PosixFiles::DirectoryEntries(const std::string& path) {
   return names;
 }
 
-Files::Opened PosixFiles::Keep(int fd, bool device, std::optional<termios> saved_line) {
+Files::Opened PosixFiles::Keep(int fd, bool device) {
   const bool watched = device && watch_terminal_ && !IsInputTerminal(fd);
-  handles_[fd] = Handle{device, watched, saved_line};
+  // The first read waits for a byte: a FIFO opened without blocking reads
+  // as ended until its first writer comes.
+  handles_[fd] = Handle{device, watched, watched};
+  if (watched && watched_open_++ == 0) LetInterruptKeyBreak(true);
   return {fd, std::nullopt};
 }
 
+// The line's settings come back at its close and at every end, signals
+// included.
+void PosixFiles::KeepSwitched(int fd, const termios& saved) {
+  RememberSwitchedLine(fd, saved);
+  CatchEndingSignals();
+}
+
 Files::Opened PosixFiles::OpenForReading(const std::string& path) {
-  // A FIFO without a writer would hold a blocking open, where no key is
-  // seen; opened without blocking it is waited for in its reads instead.
-  // The flag changes nothing for a disk file.
+  // A FIFO without a writer would hold a blocking open, which the break
+  // key could not end; opened without blocking it is waited for in its
+  // reads instead. The flag changes nothing for a disk file.
   FlushConsole();
   const int fd = OpenReadOnly(path, watch_terminal_ ? O_NONBLOCK : 0);
   if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenFile)};
@@ -123,15 +135,16 @@ Files::Opened PosixFiles::OpenSerialPort(int port, const SerialOptions& options)
   if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenPort)};
   termios saved{};
   int errno_value = ConfigureSerialLine(fd, options, saved);
+  if (errno_value == 0) KeepSwitched(fd, saved);
   if (errno_value == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     errno_value = errno;
-    RestoreLine(fd, saved);
+    RestoreSwitchedLine(fd);
   }
   if (errno_value != 0) {
     ::close(fd);
     return {-1, RunErrorFor(errno_value, HostOperation::kOpenPort)};
   }
-  return Keep(fd, true, saved);
+  return Keep(fd, true);
 }
 
 bool PosixFiles::IsDevice(int handle) const {
@@ -149,42 +162,40 @@ bool PosixFiles::SwitchToRawTransfer(int handle) {
   if (::isatty(handle) != 1) return true;
   termios saved{};
   if (SwitchLineToRaw(handle, saved) != 0) return false;
-  handles_[handle].saved_line = saved;
+  KeepSwitched(handle, saved);
   return true;
 }
 
-// Waits until the device has a byte or its end, or the terminal has keys:
-// true for keys. They go first, so that a device that never stops sending
-// (/dev/zero) cannot hide a Ctrl-C. A terminal that hung up is watched no
-// more.
-bool PosixFiles::KeysBeforeData(int fd) {
-  for (;;) {
-    pollfd ready[] = {{fd, POLLIN, 0}, {terminal_gone_ ? -1 : STDIN, POLLIN, 0}};
-    // On failure the read tells what is wrong.
-    if (RetryInterrupted([&] { return ::poll(ready, 2, -1); }) < 0) return false;
-    if (ready[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      terminal_gone_ = true;
-    } else if (ready[1].revents & POLLIN) {
-      return true;
-    }
-    if (ready[0].revents != 0) return false;
-  }
-}
-
-// One read per block; only a watched device waits for data or keys first.
+// One read per block. A watched device is waited for so that the break key
+// ends the wait (keys_typed), and no other key is read.
 Files::Transfer PosixFiles::Read(int handle, std::span<unsigned char> buffer) {
   const auto found = handles_.find(handle);
   const bool device = found != handles_.end() && found->second.device;
   const bool watched = found != handles_.end() && found->second.watched;
   for (;;) {
-    if (watched && KeysBeforeData(handle)) return {0, std::nullopt, true};
-    const ssize_t got =
-        RetryInterrupted([&] { return ::read(handle, buffer.data(), buffer.size()); });
+    ssize_t got = 0;
+    if (watched) {
+      if (found->second.wait_first) {
+        pollfd request{handle, POLLIN, 0};
+        // On failure the read tells what is wrong.
+        got = UnlessInterrupted([&] { return ::poll(&request, 1, -1); });
+        if (got >= 0) found->second.wait_first = false;
+      }
+      if (got >= 0)
+        got = UnlessInterrupted([&] { return ::read(handle, buffer.data(), buffer.size()); });
+    } else {
+      got = ::read(handle, buffer.data(), buffer.size());
+    }
     if (got >= 0) return {static_cast<std::size_t>(got), std::nullopt};
-    // A descriptor left non-blocking (an inherited standard input) waits for
-    // its next byte instead of failing; a watched device waits in
-    // KeysBeforeData.
-    if (errno == EAGAIN && device && (watched || WaitReadable(handle, -1))) continue;
+    if (errno == EINTR && watched && InterruptTyped()) return {0, std::nullopt, true};
+    if (errno == EINTR) continue;
+    // A descriptor left non-blocking (an inherited standard input, a FIFO
+    // opened without blocking) waits for its next byte instead of failing.
+    if (errno == EAGAIN && watched) {
+      found->second.wait_first = true;
+      continue;
+    }
+    if (errno == EAGAIN && device && WaitReadable(handle, -1)) continue;
     return {0, RunErrorFor(errno,
                            device ? HostOperation::kDeviceTransfer : HostOperation::kFileTransfer)};
   }
@@ -193,9 +204,9 @@ Files::Transfer PosixFiles::Read(int handle, std::span<unsigned char> buffer) {
 std::optional<RunErrorNumber> PosixFiles::Close(int handle) {
   const bool device = IsDevice(handle);
   const auto found = handles_.find(handle);
-  if (found != handles_.end() && found->second.saved_line) {
-    RestoreLine(handle, *found->second.saved_line);
-  }
+  if (found != handles_.end() && found->second.watched && --watched_open_ == 0)
+    LetInterruptKeyBreak(false);
+  RestoreSwitchedLine(handle);
   handles_.erase(handle);
   // The descriptor is released even when close reports an error; after
   // EINTR it must not be closed again.
