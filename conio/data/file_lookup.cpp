@@ -26,13 +26,14 @@ std::string TypedRest(std::string path, const std::vector<NameComponent>& compon
 
 }  // namespace
 
-std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& entries,
-                                             std::string_view completed) {
-  std::optional<std::string> first;
-  for (const std::string& entry : entries) {
-    if (EqualIgnoringCase(entry, completed) && (!first || entry < *first)) first = entry;
-  }
-  return first;
+CaseBlindMatch MatchIgnoringCase(host::Files& files, const std::string& directory,
+                                 std::string_view completed) {
+  CaseBlindMatch match;
+  match.listed = files.ListDirectory(directory, [&](std::string_view entry) {
+    if (EqualIgnoringCase(entry, completed) && (!match.entry || entry < *match.entry))
+      match.entry = entry;
+  });
+  return match;
 }
 
 HostPath FindOnHost(host::Files& files, const CompletedName& name) {
@@ -45,9 +46,11 @@ HostPath FindOnHost(host::Files& files, const CompletedName& name) {
     std::string entry = directory + component.typed;
     EntryKind kind = files.Kind(entry);
     if (kind == EntryKind::kMissing) {
-      const auto match = MatchIgnoringCase(files.DirectoryEntries(directory), component.completed);
-      if (!match) return {"", last ? RunErrorNumber::kFileNotFound : RunErrorNumber::kPathNotFound};
-      entry = directory + *match;
+      const CaseBlindMatch match = MatchIgnoringCase(files, directory, component.completed);
+      if (!match.listed) return {"", RunErrorNumber::kPathFileAccessError};
+      if (!match.entry)
+        return {"", last ? RunErrorNumber::kFileNotFound : RunErrorNumber::kPathNotFound};
+      entry = directory + *match.entry;
       kind = files.Kind(entry);
     }
     if (kind == EntryKind::kUnreachable) return {TypedRest(entry, name.path, i + 1), std::nullopt};

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -137,8 +138,10 @@ class Files {
   // nothing when there is no such drive.
   virtual std::optional<std::string> DriveRoot(char drive) = 0;
   virtual EntryKind Kind(const std::string& path) = 0;
-  // The names in a directory, without . and ..; none when it cannot be read.
-  virtual std::vector<std::string> DirectoryEntries(const std::string& path) = 0;
+  // Gives take each name in a directory, without . and .., in the order the
+  // host lists them, and keeps none; false when it cannot be listed.
+  virtual bool ListDirectory(const std::string& path,
+                             const std::function<void(std::string_view)>& take) = 0;
 
   // An existing file, never created or written.
   virtual Opened OpenForReading(const std::string& path) = 0;

@@ -78,16 +78,20 @@ EntryKind PosixFiles::Kind(const std::string& path) {
   return errno == ENOENT || errno == ENOTDIR ? EntryKind::kMissing : EntryKind::kUnreachable;
 }
 
-std::vector<std::string> PosixFiles::DirectoryEntries(const std::string& path) {
-  std::vector<std::string> names;
+bool PosixFiles::ListDirectory(const std::string& path,
+                               const std::function<void(std::string_view)>& take) {
   DIR* directory = ::opendir(path.c_str());
-  if (directory == nullptr) return names;
+  if (directory == nullptr) return false;
+  errno = 0;
   while (const dirent* entry = ::readdir(directory)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") take(name);
+    errno = 0;
   }
+  // A listing cut short by an error could have missed the name.
+  const bool whole = errno == 0;
   ::closedir(directory);
-  return names;
+  return whole;
 }
 
 Files::Opened PosixFiles::Keep(int fd, bool device) {

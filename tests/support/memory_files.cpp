@@ -1,6 +1,7 @@
 #include "tests/support/memory_files.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace kavlorn_test {
@@ -75,9 +76,14 @@ EntryKind MemoryFiles::Kind(const std::string& path) {
   return entry == nullptr ? EntryKind::kMissing : entry->kind;
 }
 
-std::vector<std::string> MemoryFiles::DirectoryEntries(const std::string& path) {
+bool MemoryFiles::ListDirectory(const std::string& path,
+                                const std::function<void(std::string_view)>& take) {
   const Entry* entry = Find(path);
-  return entry == nullptr ? std::vector<std::string>{} : entry->names;
+  if (listing_runs_out_of_memory) throw std::bad_alloc();
+  if (entry == nullptr || unlisted.contains(Key(path))) return false;
+  for (const std::string& name : entry->names)
+    take(name);
+  return true;
 }
 
 MemoryFiles::Opened MemoryFiles::Open(const Entry& entry) {

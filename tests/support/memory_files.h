@@ -51,7 +51,9 @@ class MemoryFiles final : public conio::host::Files {
   }
   conio::host::EntryKind Kind(const std::string& path) override;
   // In the order the entries were put, as a host lists them, not sorted.
-  std::vector<std::string> DirectoryEntries(const std::string& path) override;
+  // A directory in unlisted cannot be listed, as one without read right.
+  bool ListDirectory(const std::string& path,
+                     const std::function<void(std::string_view)>& take) override;
   // A missing entry is "File not found", a directory "Path/File access
   // error", as the host gives them.
   Opened OpenForReading(const std::string& path) override;
@@ -71,7 +73,9 @@ class MemoryFiles final : public conio::host::Files {
   // At most this many bytes a read, however many are asked for.
   std::size_t most_per_read = std::numeric_limits<std::size_t>::max();
   bool refuse_raw = false;
-  std::set<int> keys_before_device_read;  // device reads counted from 0
+  std::set<std::string> unlisted;           // directories, by path ("/data")
+  bool listing_runs_out_of_memory = false;  // a listing throws std::bad_alloc
+  std::set<int> keys_before_device_read;    // device reads counted from 0
 
   std::vector<std::size_t> read_sizes;  // asked by every read made, in order
   std::vector<int> closed;

@@ -335,6 +335,11 @@ TEST_F(PosixFilesTest, AccessRefusedAndASharingViolation) {
   MakeDirectory("locked");
   Write("locked/p.txt", "1 2\r\n");
   ASSERT_EQ(::chmod("locked", 0700), 0);
+  // Passed through but not listed: a name there only ignoring case cannot
+  // be looked for.
+  MakeDirectory("listless");
+  Write("listless/p.txt", "1 2\r\n");
+  ASSERT_EQ(::chmod("listless", 0311), 0);
   // A terminal in exclusive use refuses every other opener but root.
   Pty pty;
   ASSERT_GE(pty.master, 0);
@@ -348,6 +353,8 @@ TEST_F(PosixFilesTest, AccessRefusedAndASharingViolation) {
   } cases[] = {
       {"secret.txt", conio::RunErrorNumber::kPathFileAccessError},
       {"locked/p.txt", conio::RunErrorNumber::kPathFileAccessError},
+      {"listless/p.txt"},
+      {"listless/P.TXT", conio::RunErrorNumber::kPathFileAccessError},
       {pty.slave, conio::RunErrorNumber::kPermissionDenied},
   };
   for (const auto& c : cases) {
