@@ -192,18 +192,19 @@ int WatchedRun(const Pty& pty) {
   conio::host::PosixConsole console;
   unsigned char byte = 0;
   // A FIFO that no one writes opens at once; keys typed while it is read
-  // stay in the terminal, and Ctrl-C ends the read as the break.
+  // stay in the terminal, the quit and suspend keys among them, and Ctrl-C
+  // ends the read as the break.
   const int fifo = files.OpenForReading("quiet.fifo").handle;
   std::thread typist([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    type("ab");
+    type("a\x1c\x1a");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     type("\x03");
   });
   const auto broken = ReadOne(files, fifo, byte);
   typist.join();
   if (fifo < 0 || !broken.keys_typed || !console.BreakKeyTyped()) return 1;
-  if (KeysWaiting() != 2 || console.BreakKeyTyped()) return 2;
+  if (KeysWaiting() != 3 || console.BreakKeyTyped()) return 2;
   // Once a writer comes, the FIFO's bytes and its end read as ever.
   const int writer = ::open("quiet.fifo", O_WRONLY | O_NONBLOCK);
   if (writer < 0 || ::write(writer, "5", 1) != 1 || ::close(writer) != 0) return 3;
@@ -221,7 +222,7 @@ int WatchedRun(const Pty& pty) {
   files.Close(fifo);
   // Both closed, Ctrl-C is a key again, read after the keys that waited.
   if (!type("\x03")) return 9;
-  for (const char key : std::string("ab\x03")) {
+  for (const char key : std::string("a\x1c\x1a\x03")) {
     if (console.ReadInputByte() != static_cast<unsigned char>(key)) return 9;
   }
   // The terminal itself, named as a data file: what is typed is its data.
