@@ -54,9 +54,10 @@ class Console {
   virtual bool InputWaiting(int timeout_ms) = 0;
   // Drops every byte of standard input already typed and not yet read.
   virtual void DiscardWaitingInput() = 0;
-  // The keys the terminal has sent, taken without waiting and kept, in
-  // order, for the next reads of input; true when a Ctrl-C is among them.
-  // Asked while a data source that may never answer is read.
+  // Whether a break key was typed on the terminal, asked when a read of a
+  // data source that may never answer gave way to keys. Other keys typed
+  // are kept, in order, for the next reads of input (or left in the
+  // terminal, where the host reads none of them then).
   virtual bool BreakKeyTyped() = 0;
 
   // Bytes to standard output: at once to a terminal, else they may wait
