@@ -463,6 +463,27 @@ data_line_row() {
   echo "ok   $ROW" >"$WORK/$case.verdict"
 }
 
+# The keyboard on the terminal and standard output a file: while kavlorn waits for a FIFO that
+# has no writer, the file already holds all of the dialogue up to the data, and a signal then
+# loses none of it.
+output_before_wait_row() {
+  local case=$1 clean pid
+  ROW="standard output complete while a FIFO is waited for"
+  mkfifo "$WORK/wsplit.dat"
+  start_case "$case" split "" "$KAVLORN"
+  wait_reading_terminal
+  tm send-keys -t "$CASE" -l $'\rwsplit.dat\r'
+  clean=$(<"$WORK/split.out")
+  clean=${clean%%Number of points read*}
+  printf '%s' "${clean//empty.dat/wsplit.dat}" >"$WORK/$case.want"
+  wait_until "the output up to the data" cmp -s "$WORK/$case.want" "$WORK/$case.out"
+  pid=$(kavlorn_pid)
+  kill -TERM "$pid"
+  expect_status 143
+  expect_mode_kept
+  echo "ok   $ROW" >"$WORK/$case.verdict"
+}
+
 # ---------------------------------------------------------------------------------------------
 
 started=$(now_ms)
@@ -502,6 +523,8 @@ for where in at_prompt at_end_wait; do
 done
 next_case full_output
 full_output_row full_output &
+next_case output_before_wait
+output_before_wait_row output_before_wait &
 for signal in TERM HUP INT USR1 ALRM; do
   for input in terminal redirected; do
     next_case "line_${signal}_$input"
