@@ -54,6 +54,20 @@ bool IsInputTerminal(int fd) {
   return same_device || (session >= 0 && session == ::tcgetsid(STDIN));
 }
 
+// A read of a watched device, which the break key cuts short (-1, EINTR).
+// A FIFO opened without blocking reads as ended until its first writer
+// comes, so it is polled for a byte first (wait_first), and again each time
+// it ran dry.
+ssize_t ReadWatched(int fd, bool& wait_first, std::span<unsigned char> buffer) {
+  if (wait_first) {
+    pollfd request{fd, POLLIN, 0};
+    if (UnlessInterrupted([&] { return ::poll(&request, 1, -1); }) < 0 && errno == EINTR) return -1;
+    // A poll that failed otherwise leaves it to the read to tell why.
+    wait_first = false;
+  }
+  return UnlessInterrupted([&] { return ::read(fd, buffer.data(), buffer.size()); });
+}
+
 }  // namespace
 
 PosixFiles::PosixFiles(SerialPorts serial_ports) : serial_ports_(std::move(serial_ports)) {}
@@ -96,8 +110,7 @@ bool PosixFiles::ListDirectory(const std::string& path,
 
 Files::Opened PosixFiles::Keep(int fd, bool device) {
   const bool watched = device && watch_terminal_ && !IsInputTerminal(fd);
-  // The first read waits for a byte: a FIFO opened without blocking reads
-  // as ended until its first writer comes.
+  // A watched device's first read waits for a byte (ReadWatched).
   handles_[fd] = Handle{device, watched, watched};
   if (watched && watched_open_++ == 0) LetInterruptKeyBreak(true);
   return {fd, std::nullopt};
@@ -177,19 +190,8 @@ Files::Transfer PosixFiles::Read(int handle, std::span<unsigned char> buffer) {
   const bool device = found != handles_.end() && found->second.device;
   const bool watched = found != handles_.end() && found->second.watched;
   for (;;) {
-    ssize_t got = 0;
-    if (watched) {
-      if (found->second.wait_first) {
-        pollfd request{handle, POLLIN, 0};
-        // On failure the read tells what is wrong.
-        got = UnlessInterrupted([&] { return ::poll(&request, 1, -1); });
-        if (got >= 0) found->second.wait_first = false;
-      }
-      if (got >= 0)
-        got = UnlessInterrupted([&] { return ::read(handle, buffer.data(), buffer.size()); });
-    } else {
-      got = ::read(handle, buffer.data(), buffer.size());
-    }
+    const ssize_t got = watched ? ReadWatched(handle, found->second.wait_first, buffer)
+                                : ::read(handle, buffer.data(), buffer.size());
     if (got >= 0) return {static_cast<std::size_t>(got), std::nullopt};
     if (errno == EINTR && watched && InterruptTyped()) return {0, std::nullopt, true};
     if (errno == EINTR) continue;

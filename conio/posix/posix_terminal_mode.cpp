@@ -213,8 +213,12 @@ bool TakeResumed() {
 void LetInterruptKeyBreak(bool on) {
   if (!raw_active) return;
   // On before the mode, off after it: a key the mode turned into SIGINT
-  // is never taken for a signal from a process.
-  if (on) interrupt_key_on = 1;
+  // is never taken for a signal from a process. A break key of an earlier
+  // read is forgotten.
+  if (on) {
+    interrupt_typed = 0;
+    interrupt_key_on = 1;
+  }
   RetryInterrupted(
       [on] { return ::tcsetattr(STDIN, TCSANOW, on ? &raw_interrupt_mode : &raw_mode); });
   if (!on) interrupt_key_on = 0;
