@@ -8,10 +8,11 @@
 #include "fit/dialogue.h"
 
 int main() {
-  conio::host::IgnoreBrokenPipes();
+  conio::host::IgnoreWriteSignals();
   conio::host::PosixConsole console;
   conio::host::PosixEnvironment environment;
   conio::host::PosixFiles files;
+  files.FlushBeforeWaits(console);
   if (console.Flags().input_is_console) files.WatchTerminalKeys();
   int status = 0;
   {

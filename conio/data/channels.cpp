@@ -114,7 +114,12 @@ Channels::ChannelPtr Channels::OpenDevice(const Device& device, std::string_view
 }
 
 Channels::ChannelPtr Channels::OpenDiskName(const CompletedName& name, CodeAddress at) {
-  const HostPath found = FindOnHost(files_, name);
+  HostPath found;
+  try {
+    found = FindOnHost(files_, name);
+  } catch (const std::bad_alloc&) {
+    RaiseRunError(RunErrorNumber::kOutOfMemory, at);
+  }
   if (found.error) RaiseRunError(*found.error, at);
   const auto opened = files_.OpenForReading(found.path);
   if (opened.handle >= 0 && files_.IsCharacterDevice(opened.handle)) {

@@ -29,6 +29,8 @@ std::string TypedRest(std::string path, const std::vector<NameComponent>& compon
 struct Entry {
   std::string path;
   EntryKind kind = EntryKind::kMissing;
+  // False when the directory had to be listed and could not be.
+  bool listed = true;
 };
 
 // The entry of the typed name, else the one equal to the completed name
@@ -38,9 +40,9 @@ Entry FindEntry(host::Files& files, const std::string& directory, const std::str
   Entry found{directory + typed};
   found.kind = files.Kind(found.path);
   if (found.kind != EntryKind::kMissing) return found;
-  const auto match = MatchIgnoringCase(files.DirectoryEntries(directory), completed);
-  if (!match) return {};
-  found.path = directory + *match;
+  const CaseBlindMatch match = MatchIgnoringCase(files, directory, completed);
+  if (!match.entry) return {"", EntryKind::kMissing, match.listed};
+  found.path = directory + *match.entry;
   found.kind = files.Kind(found.path);
   return found;
 }
@@ -51,7 +53,7 @@ Entry FindEntry(host::Files& files, const std::string& directory, const std::str
 Entry FindComponent(host::Files& files, const std::string& directory,
                     const NameComponent& component) {
   const Entry found = FindEntry(files, directory, component.typed, component.completed);
-  if (!found.path.empty()) return found;
+  if (!found.path.empty() || !found.listed) return found;
   const std::string utf8_typed = Utf8OfCodes(component.typed);
   if (utf8_typed == component.typed) return found;
   return FindEntry(files, directory, utf8_typed, Utf8OfCodes(component.completed));
@@ -59,13 +61,14 @@ Entry FindComponent(host::Files& files, const std::string& directory,
 
 }  // namespace
 
-std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& entries,
-                                             std::string_view completed) {
-  std::optional<std::string> first;
-  for (const std::string& entry : entries) {
-    if (EqualIgnoringCase(entry, completed) && (!first || entry < *first)) first = entry;
-  }
-  return first;
+CaseBlindMatch MatchIgnoringCase(host::Files& files, const std::string& directory,
+                                 std::string_view completed) {
+  CaseBlindMatch match;
+  match.listed = files.ListDirectory(directory, [&](std::string_view entry) {
+    if (EqualIgnoringCase(entry, completed) && (!match.entry || entry < *match.entry))
+      match.entry = entry;
+  });
+  return match;
 }
 
 HostPath FindOnHost(host::Files& files, const CompletedName& name) {
@@ -76,6 +79,7 @@ HostPath FindOnHost(host::Files& files, const CompletedName& name) {
     const NameComponent& component = name.path[i];
     const bool last = i + 1 == name.path.size();
     const Entry found = FindComponent(files, directory, component);
+    if (!found.listed) return {"", RunErrorNumber::kPathFileAccessError};
     if (found.path.empty())
       return {"", last ? RunErrorNumber::kFileNotFound : RunErrorNumber::kPathNotFound};
     const std::string& entry = found.path;

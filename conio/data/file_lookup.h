@@ -21,13 +21,21 @@ struct HostPath {
 // A component is the entry of its typed name when there is one, else the
 // entry equal to its completed name ignoring case. A missing directory is
 // "Path not found", and so is a file used as a directory; a missing last
-// component is "File not found"; a drive the host does not have has
-// no paths at all. Where the host cannot tell (no search right on the way),
+// component is "File not found"; a directory that cannot be listed for a
+// name not there as typed is "Path/File access error"; a drive the host
+// does not have has no paths at all. Where the host cannot tell (no search right on the way),
 // the rest of the typed path goes to the open, which gives the reason.
 HostPath FindOnHost(host::Files& files, const CompletedName& name);
 
-// Of the entries equal to completed ignoring case, the first in byte order.
-std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& entries,
-                                             std::string_view completed);
+struct CaseBlindMatch {
+  bool listed = true;  // false when the directory cannot be listed
+  std::optional<std::string> entry = std::nullopt;
+};
+
+// Of the entries of directory equal to completed ignoring case, the first in
+// byte order. The entries are looked at one by one as the host lists them,
+// so a directory of any size takes the memory of one name.
+CaseBlindMatch MatchIgnoringCase(host::Files& files, const std::string& directory,
+                                 std::string_view completed);
 
 }  // namespace conio

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,9 +57,10 @@ class Console {
   virtual bool InputWaiting(int timeout_ms) = 0;
   // Drops every byte of standard input already typed and not yet read.
   virtual void DiscardWaitingInput() = 0;
-  // The keys the terminal has sent, taken without waiting and kept, in
-  // order, for the next reads of input; true when a Ctrl-C is among them.
-  // Asked while a data source that may never answer is read.
+  // Whether a break key was typed on the terminal, asked when a read of a
+  // data source that may never answer gave way to keys. Other keys typed
+  // are kept, in order, for the next reads of input (or left in the
+  // terminal, where the host reads none of them then).
   virtual bool BreakKeyTyped() = 0;
 
   // Bytes to standard output: at once to a terminal, else they may wait
@@ -140,8 +142,10 @@ class Files {
   // nothing when there is no such drive.
   virtual std::optional<std::string> DriveRoot(char drive) = 0;
   virtual EntryKind Kind(const std::string& path) = 0;
-  // The names in a directory, without . and ..; none when it cannot be read.
-  virtual std::vector<std::string> DirectoryEntries(const std::string& path) = 0;
+  // Gives take each name in a directory, without . and .., in the order the
+  // host lists them, and keeps none; false when it cannot be listed.
+  virtual bool ListDirectory(const std::string& path,
+                             const std::function<void(std::string_view)>& take) = 0;
 
   // An existing file, never created or written.
   virtual Opened OpenForReading(const std::string& path) = 0;

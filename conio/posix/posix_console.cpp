@@ -146,16 +146,9 @@ void PosixConsole::DiscardWaitingInput() {
   if (flags_.input_is_console) RetryInterrupted([] { return ::tcflush(STDIN, TCIFLUSH); });
 }
 
+// No key is read while a data source is: only the interrupt key acts then.
 bool PosixConsole::BreakKeyTyped() {
-  std::string typed;
-  while (WaitReadable(STDIN, 0)) {
-    char bytes[64];
-    const ssize_t got = RetryInterrupted([&] { return ::read(STDIN, bytes, sizeof bytes); });
-    if (got <= 0) break;
-    typed.append(bytes, static_cast<std::size_t>(got));
-  }
-  typed_ahead_ += typed;
-  return typed.find(static_cast<char>(BREAK_CODE)) != std::string::npos;
+  return TakeInterruptTyped();
 }
 
 // To a terminal the drawing goes first and the bytes at once; to a file or

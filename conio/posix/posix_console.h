@@ -56,8 +56,7 @@ class PosixConsole final : public Console {
   // The first failure of a write to it, as an errno; 0 while none failed.
   int stream_error_ = 0;
   // Keys that came in while the terminal's answer to the cursor query was
-  // awaited, or while a data source was read; they are read before anything
-  // else.
+  // awaited; they are read before anything else.
   std::string typed_ahead_;
 };
 

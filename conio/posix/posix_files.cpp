@@ -13,6 +13,8 @@
 
 #include "conio/posix/errno_causes.h"
 #include "conio/posix/posix_line_settings.h"
+#include "conio/posix/posix_switched_lines.h"
+#include "conio/posix/posix_terminal_mode.h"
 #include "conio/posix/retry.h"
 
 namespace conio::host {
@@ -52,6 +54,20 @@ bool IsInputTerminal(int fd) {
   return same_device || (session >= 0 && session == ::tcgetsid(STDIN));
 }
 
+// A read of a watched device, which the break key cuts short (-1, EINTR).
+// A FIFO opened without blocking reads as ended until its first writer
+// comes, so it is polled for a byte first (wait_first), and again each time
+// it ran dry.
+ssize_t ReadWatched(int fd, bool& wait_first, std::span<unsigned char> buffer) {
+  if (wait_first) {
+    pollfd request{fd, POLLIN, 0};
+    if (UnlessInterrupted([&] { return ::poll(&request, 1, -1); }) < 0 && errno == EINTR) return -1;
+    // A poll that failed otherwise leaves it to the read to tell why.
+    wait_first = false;
+  }
+  return UnlessInterrupted([&] { return ::read(fd, buffer.data(), buffer.size()); });
+}
+
 }  // namespace
 
 PosixFiles::PosixFiles(SerialPorts serial_ports) : serial_ports_(std::move(serial_ports)) {}
@@ -76,28 +92,42 @@ EntryKind PosixFiles::Kind(const std::string& path) {
   return errno == ENOENT || errno == ENOTDIR ? EntryKind::kMissing : EntryKind::kUnreachable;
 }
 
-std::vector<std::string> PosixFiles::DirectoryEntries(const std::string& path) {
-  std::vector<std::string> names;
+bool PosixFiles::ListDirectory(const std::string& path,
+                               const std::function<void(std::string_view)>& take) {
   DIR* directory = ::opendir(path.c_str());
-  if (directory == nullptr) return names;
+  if (directory == nullptr) return false;
+  errno = 0;
   while (const dirent* entry = ::readdir(directory)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") take(name);
+    errno = 0;
   }
+  // A listing cut short by an error could have missed the name.
+  const bool whole = errno == 0;
   ::closedir(directory);
-  return names;
+  return whole;
 }
 
-Files::Opened PosixFiles::Keep(int fd, bool device, std::optional<termios> saved_line) {
+Files::Opened PosixFiles::Keep(int fd, bool device) {
   const bool watched = device && watch_terminal_ && !IsInputTerminal(fd);
-  handles_[fd] = Handle{device, watched, saved_line};
+  // A watched device's first read waits for a byte (ReadWatched).
+  handles_[fd] = Handle{device, watched, watched};
+  if (watched && watched_open_++ == 0) LetInterruptKeyBreak(true);
   return {fd, std::nullopt};
 }
 
+// The line's settings come back at its close and at every end, signals
+// included.
+void PosixFiles::KeepSwitched(int fd, const termios& saved) {
+  RememberSwitchedLine(fd, saved);
+  CatchEndingSignals();
+}
+
 Files::Opened PosixFiles::OpenForReading(const std::string& path) {
-  // A FIFO without a writer would hold a blocking open, where no key is
-  // seen; opened without blocking it is waited for in its reads instead.
-  // The flag changes nothing for a disk file.
+  // A FIFO without a writer would hold a blocking open, which the break
+  // key could not end; opened without blocking it is waited for in its
+  // reads instead. The flag changes nothing for a disk file.
+  FlushConsole();
   const int fd = OpenReadOnly(path, watch_terminal_ ? O_NONBLOCK : 0);
   if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenFile)};
   struct stat info {};
@@ -117,19 +147,21 @@ Files::Opened PosixFiles::OpenKeyboard() {
 
 Files::Opened PosixFiles::OpenSerialPort(int port, const SerialOptions& options) {
   // Not blocking in the open, so that a line without carrier opens at once.
+  FlushConsole();
   const int fd = OpenReadOnly(serial_ports_.at(static_cast<std::size_t>(port - 1)), O_NONBLOCK);
   if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenPort)};
   termios saved{};
   int errno_value = ConfigureSerialLine(fd, options, saved);
+  if (errno_value == 0) KeepSwitched(fd, saved);
   if (errno_value == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     errno_value = errno;
-    RestoreLine(fd, saved);
+    RestoreSwitchedLine(fd);
   }
   if (errno_value != 0) {
     ::close(fd);
     return {-1, RunErrorFor(errno_value, HostOperation::kOpenPort)};
   }
-  return Keep(fd, true, saved);
+  return Keep(fd, true);
 }
 
 bool PosixFiles::IsDevice(int handle) const {
@@ -147,42 +179,29 @@ bool PosixFiles::SwitchToRawTransfer(int handle) {
   if (::isatty(handle) != 1) return true;
   termios saved{};
   if (SwitchLineToRaw(handle, saved) != 0) return false;
-  handles_[handle].saved_line = saved;
+  KeepSwitched(handle, saved);
   return true;
 }
 
-// Waits until the device has a byte or its end, or the terminal has keys:
-// true for keys. They go first, so that a device that never stops sending
-// (/dev/zero) cannot hide a Ctrl-C. A terminal that hung up is watched no
-// more.
-bool PosixFiles::KeysBeforeData(int fd) {
-  for (;;) {
-    pollfd ready[] = {{fd, POLLIN, 0}, {terminal_gone_ ? -1 : STDIN, POLLIN, 0}};
-    // On failure the read tells what is wrong.
-    if (RetryInterrupted([&] { return ::poll(ready, 2, -1); }) < 0) return false;
-    if (ready[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      terminal_gone_ = true;
-    } else if (ready[1].revents & POLLIN) {
-      return true;
-    }
-    if (ready[0].revents != 0) return false;
-  }
-}
-
-// One read per block; only a watched device waits for data or keys first.
+// One read per block. A watched device is waited for so that the break key
+// ends the wait (keys_typed), and no other key is read.
 Files::Transfer PosixFiles::Read(int handle, std::span<unsigned char> buffer) {
   const auto found = handles_.find(handle);
   const bool device = found != handles_.end() && found->second.device;
   const bool watched = found != handles_.end() && found->second.watched;
   for (;;) {
-    if (watched && KeysBeforeData(handle)) return {0, std::nullopt, true};
-    const ssize_t got =
-        RetryInterrupted([&] { return ::read(handle, buffer.data(), buffer.size()); });
+    const ssize_t got = watched ? ReadWatched(handle, found->second.wait_first, buffer)
+                                : ::read(handle, buffer.data(), buffer.size());
     if (got >= 0) return {static_cast<std::size_t>(got), std::nullopt};
-    // A descriptor left non-blocking (an inherited standard input) waits for
-    // its next byte instead of failing; a watched device waits in
-    // KeysBeforeData.
-    if (errno == EAGAIN && device && (watched || WaitReadable(handle, -1))) continue;
+    if (errno == EINTR && watched && InterruptTyped()) return {0, std::nullopt, true};
+    if (errno == EINTR) continue;
+    // A descriptor left non-blocking (an inherited standard input, a FIFO
+    // opened without blocking) waits for its next byte instead of failing.
+    if (errno == EAGAIN && watched) {
+      found->second.wait_first = true;
+      continue;
+    }
+    if (errno == EAGAIN && device && WaitReadable(handle, -1)) continue;
     return {0, RunErrorFor(errno,
                            device ? HostOperation::kDeviceTransfer : HostOperation::kFileTransfer)};
   }
@@ -191,9 +210,9 @@ Files::Transfer PosixFiles::Read(int handle, std::span<unsigned char> buffer) {
 std::optional<RunErrorNumber> PosixFiles::Close(int handle) {
   const bool device = IsDevice(handle);
   const auto found = handles_.find(handle);
-  if (found != handles_.end() && found->second.saved_line) {
-    RestoreLine(handle, *found->second.saved_line);
-  }
+  if (found != handles_.end() && found->second.watched && --watched_open_ == 0)
+    LetInterruptKeyBreak(false);
+  RestoreSwitchedLine(handle);
   handles_.erase(handle);
   // The descriptor is released even when close reports an error; after
   // EINTR it must not be closed again.

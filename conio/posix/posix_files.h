@@ -15,18 +15,24 @@ class PosixFiles final : public Files {
   // The paths of the host's first and second serial ports.
   using SerialPorts = std::array<std::string, 2>;
   explicit PosixFiles(SerialPorts serial_ports = {"/dev/ttyS0", "/dev/ttyS1"});
-  // For a standard input that is the terminal: from now on a device read
-  // gives way to the keys typed there (Transfer::keys_typed), and no open
-  // or read of a device waits without seeing them. A FIFO that has no
-  // writer is opened at once and waited for in its reads.
+  // For a standard input that is the terminal: from now on, while a device
+  // is open, the terminal's interrupt key ends its reads (Transfer::
+  // keys_typed) and no other key is read. A FIFO that has no writer is
+  // opened at once and waited for in its reads.
   void WatchTerminalKeys() { watch_terminal_ = true; }
+  // What was written to the console reaches its stream or terminal before
+  // a data source is opened: the open and the reads after it may wait as
+  // long as the source likes (a FIFO, a device, a slow disk), and nothing is
+  // written between them.
+  void FlushBeforeWaits(Console& console) { console_ = &console; }
 
   // The one drive, C:, whose root is the host's root.
   char CurrentDrive() override { return DRIVE; }
   std::optional<std::vector<std::string>> CurrentDirectory(char drive) override;
   std::optional<std::string> DriveRoot(char drive) override;
   EntryKind Kind(const std::string& path) override;
-  std::vector<std::string> DirectoryEntries(const std::string& path) override;
+  bool ListDirectory(const std::string& path,
+                     const std::function<void(std::string_view)>& take) override;
   Opened OpenForReading(const std::string& path) override;
   Opened OpenKeyboard() override;
   Opened OpenSerialPort(int port, const SerialOptions& options) override;
@@ -39,17 +45,21 @@ class PosixFiles final : public Files {
   static constexpr char DRIVE = 'C';
   struct Handle {
     bool device = false;
-    bool watched = false;               // its reads give way to keys on the terminal
-    std::optional<termios> saved_line;  // put back when the handle is closed
+    bool watched = false;     // the break key ends its reads
+    bool wait_first = false;  // poll before the next read
   };
-  Opened Keep(int fd, bool device, std::optional<termios> saved_line = std::nullopt);
+  Opened Keep(int fd, bool device);
+  void KeepSwitched(int fd, const termios& saved);
   bool IsDevice(int handle) const;
-  bool KeysBeforeData(int fd);
+  void FlushConsole() {
+    if (console_ != nullptr) console_->Flush();
+  }
 
   SerialPorts serial_ports_;
   std::map<int, Handle> handles_;
   bool watch_terminal_ = false;
-  bool terminal_gone_ = false;  // the terminal hung up: no more keys to watch for
+  Console* console_ = nullptr;
+  int watched_open_ = 0;  // watched handles open: the interrupt key breaks while any is
 };
 
 }  // namespace conio::host

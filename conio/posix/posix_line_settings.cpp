@@ -99,8 +99,4 @@ int ConfigureSerialLine(int fd, const SerialOptions& options, termios& saved) {
   return Store(fd, line);
 }
 
-void RestoreLine(int fd, const termios& saved) {
-  ::tcsetattr(fd, TCSANOW, &saved);
-}
-
 }  // namespace conio::host

@@ -22,7 +22,4 @@ int ConfigureSerialLine(int fd, const SerialOptions& options, termios& saved);
 // options ask for what the host cannot do (a speed it does not know).
 bool SerialLineSettings(termios& line, const SerialOptions& options);
 
-// Puts back what a switch saved; a line that is gone is passed over.
-void RestoreLine(int fd, const termios& saved);
-
 }  // namespace conio::host

@@ -1,13 +1,16 @@
 #include "conio/posix/posix_terminal_mode.h"
 
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "conio/posix/posix_switched_lines.h"
 #include "conio/posix/retry.h"
 
 namespace conio::host {
@@ -19,19 +22,31 @@ constexpr int STDIN = 0;
 // them.
 termios saved_mode;
 termios raw_mode;
+// Raw mode but for the interrupt key, which raises SIGINT, while a data
+// source is read.
+termios raw_interrupt_mode;
 volatile sig_atomic_t raw_active = 0;
+volatile sig_atomic_t interrupt_key_on = 0;
+volatile sig_atomic_t interrupt_typed = 0;
+// Set while a wait of UnlessInterrupted may be cut short by a jump back.
+volatile sig_atomic_t interrupt_jump_armed = 0;
+sigjmp_buf interrupt_jump;
 char cursor_restore[64];
 volatile sig_atomic_t cursor_restore_length = 0;
 volatile sig_atomic_t cursor_restore_fd = -1;
 volatile sig_atomic_t resumed = 0;
 
 // Every signal whose default action ends the process; the real-time signals
-// are added where they are installed.
+// are added where they are installed. SIGPIPE and SIGXFSZ are ignored from
+// the start (IgnoreWriteSignals).
 constexpr int ENDING_SIGNALS[] = {
-    SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGSEGV, SIGBUS,    SIGFPE,
-    SIGILL,  SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-    SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,   SIGSTKFLT, SIGPWR,
+    SIGTERM, SIGHUP,  SIGQUIT,   SIGINT,  SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,   SIGUSR1,
+    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGTRAP, SIGIO,  SIGSTKFLT, SIGPWR,
 };
+
+const termios& RawMode() {
+  return interrupt_key_on ? raw_interrupt_mode : raw_mode;
+}
 
 // Only async-signal-safe calls: the signal handlers use this too.
 void RestoreSaved() {
@@ -56,12 +71,43 @@ void InstallUnlessIgnored(int signal_number, void (*handler)(int)) {
   Install(signal_number, handler);
 }
 
-// Restores the terminal, then lets the signal do what it would have done.
+// Restores the terminal and the data lines, then lets the signal do what it
+// would have done.
 void OnEndingSignal(int signal_number) {
   RestoreSaved();
+  RestoreSwitchedLines();
   raw_active = 0;
   Install(signal_number, SIG_DFL);
   ::raise(signal_number);
+}
+
+// The terminal's interrupt key while a data source is read is the break;
+// the kernel sends that SIGINT with SI_KERNEL, where a process's kill sends
+// SI_USER and ends the program as any other ending signal does. A wait in
+// progress is left by a jump back to UnlessInterrupted (read and poll are
+// async-signal-safe), so a key typed just before the wait began is not
+// missed.
+void OnInterrupt(int signal_number, siginfo_t* info, void*) {
+  if (!interrupt_key_on || info->si_code != SI_KERNEL) {
+    OnEndingSignal(signal_number);
+    return;
+  }
+  interrupt_typed = 1;
+  if (interrupt_jump_armed) {
+    interrupt_jump_armed = 0;
+    ::siglongjmp(interrupt_jump, 1);
+  }
+}
+
+void InstallInterruptUnlessIgnored() {
+  struct sigaction action {};
+  if (::sigaction(SIGINT, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
+  action = {};
+  action.sa_sigaction = OnInterrupt;
+  // Not held back while the handler runs, which may leave by the jump.
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
 }
 
 void OnStop(int) {
@@ -75,7 +121,7 @@ void OnStop(int) {
   // Running again, or never stopped (a stop is dropped in an orphaned
   // process group): the terminal was handed back either way.
   Install(SIGTSTP, OnStop);
-  if (raw_active) ::tcsetattr(STDIN, TCSANOW, &raw_mode);
+  if (raw_active) ::tcsetattr(STDIN, TCSANOW, &RawMode());
   resumed = 1;
 }
 
@@ -83,7 +129,7 @@ void OnStop(int) {
 // goes back to raw mode, and the display is drawn again at the next chance,
 // since the shell wrote on the screen meanwhile.
 void OnContinue(int) {
-  if (raw_active) ::tcsetattr(STDIN, TCSANOW, &raw_mode);
+  if (raw_active) ::tcsetattr(STDIN, TCSANOW, &RawMode());
   resumed = 1;
 }
 
@@ -98,21 +144,41 @@ termios MakeRaw(termios mode) {
   return mode;
 }
 
+// Only Ctrl-C acts, and it flushes nothing: the keys before it are dropped
+// by the break itself, and what was drawn stays.
+termios WithInterruptKey(termios mode) {
+  constexpr char CTRL_C = 3;
+  mode.c_lflag |= ISIG | NOFLSH;
+  mode.c_cc[VINTR] = CTRL_C;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  return mode;
+}
+
 }  // namespace
+
+void CatchEndingSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int signal_number : ENDING_SIGNALS)
+    InstallUnlessIgnored(signal_number, OnEndingSignal);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    InstallUnlessIgnored(signal_number, OnEndingSignal);
+  InstallInterruptUnlessIgnored();
+}
 
 RawTerminalGuard::RawTerminalGuard(ConsoleFlags flags) {
   const bool input_is_terminal = flags.input_is_console;
   // With no terminal at all there is nothing to give back.
   if (!input_is_terminal && !flags.output_is_console) return;
-  for (int signal_number : ENDING_SIGNALS)
-    InstallUnlessIgnored(signal_number, OnEndingSignal);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-    InstallUnlessIgnored(signal_number, OnEndingSignal);
+  CatchEndingSignals();
   InstallUnlessIgnored(SIGTSTP, OnStop);
   Install(SIGCONT, OnContinue);
   if (!input_is_terminal || RetryInterrupted([] { return ::tcgetattr(STDIN, &saved_mode); }) != 0)
     return;
   raw_mode = MakeRaw(saved_mode);
+  raw_interrupt_mode = WithInterruptKey(raw_mode);
   // TCSANOW: switching modes must not drop what the user already typed.
   if (RetryInterrupted([] { return ::tcsetattr(STDIN, TCSANOW, &raw_mode); }) != 0) return;
   raw_active = 1;
@@ -125,6 +191,7 @@ RawTerminalGuard::RawTerminalGuard(ConsoleFlags flags) {
 RawTerminalGuard::~RawTerminalGuard() {
   RestoreSaved();
   raw_active = 0;
+  interrupt_key_on = 0;
   cursor_restore_length = 0;
 }
 
@@ -143,8 +210,50 @@ bool TakeResumed() {
   return true;
 }
 
-void IgnoreBrokenPipes() {
+void LetInterruptKeyBreak(bool on) {
+  if (!raw_active) return;
+  // On before the mode, off after it: a key the mode turned into SIGINT
+  // is never taken for a signal from a process. A break key of an earlier
+  // read is forgotten.
+  if (on) {
+    interrupt_typed = 0;
+    interrupt_key_on = 1;
+  }
+  RetryInterrupted(
+      [on] { return ::tcsetattr(STDIN, TCSANOW, on ? &raw_interrupt_mode : &raw_mode); });
+  if (!on) interrupt_key_on = 0;
+}
+
+bool InterruptTyped() {
+  return interrupt_typed != 0;
+}
+
+bool TakeInterruptTyped() {
+  const bool typed = interrupt_typed != 0;
+  interrupt_typed = 0;
+  return typed;
+}
+
+long UnlessInterrupted(long (*call)(void*), void* context) {
+  // Back here from OnInterrupt: the wait was cut short.
+  if (sigsetjmp(interrupt_jump, 0) != 0) {
+    errno = EINTR;
+    return -1;
+  }
+  interrupt_jump_armed = 1;
+  if (interrupt_typed) {
+    interrupt_jump_armed = 0;
+    errno = EINTR;
+    return -1;
+  }
+  const long result = call(context);
+  interrupt_jump_armed = 0;
+  return result;
+}
+
+void IgnoreWriteSignals() {
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace conio::host

@@ -37,7 +37,32 @@ void SetCursorRestore(int fd, std::string_view bytes);
 // Whether the program was resumed after a stop since the last call.
 bool TakeResumed();
 
-// A closed pipe on standard output must not end the program.
-void IgnoreBrokenPipes();
+// From now on every signal whose default action ends the program puts the
+// terminal and the switched data lines back first (it may be called again).
+void CatchEndingSignals();
+
+// While a data source is read with standard input the terminal in raw mode,
+// the terminal's interrupt key (Ctrl-C alone) raises SIGINT, which is the
+// break, and no other key is read: they stay in the terminal for what
+// reads it next. Off again, the mode is raw as before.
+void LetInterruptKeyBreak(bool on);
+// Whether the interrupt key was typed while it was let break, and forgets
+// it (Take) or not.
+bool InterruptTyped();
+bool TakeInterruptTyped();
+
+// call(context), an async-signal-safe wait (a read, a poll), unless the
+// interrupt key was or is typed: then -1 with errno EINTR at once, the wait
+// cut short.
+long UnlessInterrupted(long (*call)(void*), void* context);
+template <typename Call>
+long UnlessInterrupted(Call call) {
+  return UnlessInterrupted(
+      [](void* context) { return static_cast<long>((*static_cast<Call*>(context))()); }, &call);
+}
+
+// A closed pipe and a file size limit on standard output are failed writes,
+// which the end reports, not signals that end the program.
+void IgnoreWriteSignals();
 
 }  // namespace conio::host

@@ -28,13 +28,23 @@ inline bool WaitReadable(int fd, int timeout_ms) {
   return RetryInterrupted([&] { return ::poll(&request, 1, timeout_ms); }) > 0;
 }
 
+// Whether fd takes bytes again (or has failed, which the next write tells),
+// waiting as long as it takes.
+inline bool WaitWritable(int fd) {
+  pollfd request{fd, POLLOUT, 0};
+  return RetryInterrupted([&] { return ::poll(&request, 1, -1); }) > 0;
+}
+
 // Writes all of bytes unless the descriptor fails; the rest is then lost.
-// Gives the cause of the failure, or 0. A write that takes nothing fails as
-// a full device does, so a stream that stopped cannot hold the program.
+// Gives the cause of the failure, or 0. A descriptor left non-blocking by
+// whoever shares it is waited for while it is full, as a blocking one would
+// be. A write that takes nothing fails as a full device does, so a stream
+// that stopped cannot hold the program.
 inline int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written =
         RetryInterrupted([&] { return ::write(fd, bytes.data(), bytes.size()); });
+    if (written < 0 && errno == EAGAIN && WaitWritable(fd)) continue;
     if (written < 0) return errno;
     if (written == 0) return ENOSPC;
     bytes.remove_prefix(static_cast<std::size_t>(written));

@@ -1,5 +1,6 @@
 #include "conio/program/termination.h"
 
+#include <new>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,9 @@ constexpr std::string_view HIT_ANY_KEY = "Hit any key to return to system";
 constexpr std::string_view BREAK_TEXT = "*Break*";
 // The pause before the key wait, in which keys typed too early are dropped.
 constexpr int END_PAUSE_MS = 200;
+// Memory that ran out where no operation of the program's code was at work:
+// the run-time's own place.
+constexpr CodeAddress RUNTIME_ITSELF{0x0000};
 
 // An entry NO87 (upper case only), whatever its value, asks for the
 // arithmetic in software; the results are the same either way. It is chosen
@@ -92,6 +96,10 @@ int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
     reason = end.reason;
   } catch (const RunError& error) {
     WriteReport(runtime, error);
+    reason = EndReason::kRunError;
+  } catch (const std::bad_alloc&) {
+    // Unwound, the failed allocation's memory is free again for the report.
+    WriteReport(runtime, RunError{RunErrorNumber::kOutOfMemory, RUNTIME_ITSELF});
     reason = EndReason::kRunError;
   }
   return FinishProgram(runtime, reason);

@@ -18,15 +18,14 @@ std::vector<std::string> Components(std::string_view path) {
   return names;
 }
 
-// The one spelling of a path the tree is keyed by.
-std::string Key(std::string_view path) {
+}  // namespace
+
+std::string MemoryDisk::Key(std::string_view path) {
   std::string key;
   for (const std::string& name : Components(path))
     key += "/" + name;
   return key.empty() ? "/" : key;
 }
-
-}  // namespace
 
 MemoryDisk::MemoryDisk() {
   entries_["/"];
@@ -82,9 +81,13 @@ EntryKind MemoryDisk::Kind(const std::string& path) {
   return entry == nullptr ? EntryKind::kMissing : entry->kind;
 }
 
-std::vector<std::string> MemoryDisk::DirectoryEntries(const std::string& path) {
+bool MemoryDisk::ListDirectory(const std::string& path,
+                               const std::function<void(std::string_view)>& take) {
   const Entry* entry = Find(path);
-  return entry == nullptr ? std::vector<std::string>{} : entry->names;
+  if (entry == nullptr) return false;
+  for (const std::string& name : entry->names)
+    take(name);
+  return true;
 }
 
 MemoryDisk::Opened MemoryDisk::Open(const Entry& entry) {

@@ -41,7 +41,8 @@ class MemoryDisk : public Files {
   std::optional<std::string> DriveRoot(char drive) override;
   EntryKind Kind(const std::string& path) override;
   // In the order the entries were put, as a host lists them, not sorted.
-  std::vector<std::string> DirectoryEntries(const std::string& path) override;
+  bool ListDirectory(const std::string& path,
+                     const std::function<void(std::string_view)>& take) override;
   // A missing entry is "File not found", a directory "Path/File access
   // error", as a host gives them.
   Opened OpenForReading(const std::string& path) override;
@@ -57,6 +58,10 @@ class MemoryDisk : public Files {
 
   // The paths of the host's first and second serial ports.
   std::array<std::string, 2> serial_ports = {"/dev/ttyS0", "/dev/ttyS1"};
+
+ protected:
+  // The one spelling of a path the tree is keyed by ("/data" for "/data/").
+  static std::string Key(std::string_view path);
 
  private:
   static constexpr char DRIVE = 'C';

@@ -63,9 +63,10 @@ EntryKind WebDisk::Kind(const std::string& path) {
   return MemoryDisk::Kind(path);
 }
 
-std::vector<std::string> WebDisk::DirectoryEntries(const std::string& path) {
+bool WebDisk::ListDirectory(const std::string& path,
+                            const std::function<void(std::string_view)>& take) {
   TakeAddedEntries();
-  return MemoryDisk::DirectoryEntries(path);
+  return MemoryDisk::ListDirectory(path, take);
 }
 
 WebDisk::Opened WebDisk::OpenForReading(const std::string& path) {

@@ -13,7 +13,8 @@ class WebDisk final : public MemoryDisk {
   WebDisk();
 
   EntryKind Kind(const std::string& path) override;
-  std::vector<std::string> DirectoryEntries(const std::string& path) override;
+  bool ListDirectory(const std::string& path,
+                     const std::function<void(std::string_view)>& take) override;
   Opened OpenForReading(const std::string& path) override;
 
  private:

@@ -75,17 +75,18 @@ EntryKind WindowsFiles::Kind(const std::string& path) {
   return missing ? EntryKind::kMissing : EntryKind::kUnreachable;
 }
 
-std::vector<std::string> WindowsFiles::DirectoryEntries(const std::string& path) {
-  std::vector<std::string> names;
+bool WindowsFiles::ListDirectory(const std::string& path,
+                                 const std::function<void(std::string_view)>& take) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW(Wide(WideOf(path) + u"*"), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  // Every directory lists at least "."; no first entry means no listing.
+  if (search == INVALID_HANDLE_VALUE) return false;
   do {
     const std::u16string_view name(reinterpret_cast<const char16_t*>(found.cFileName));
-    if (name != u"." && name != u"..") names.push_back(CodesOf(name));
+    if (name != u"." && name != u"..") take(CodesOf(name));
   } while (FindNextFileW(search, &found) != 0);
   FindClose(search);
-  return names;
+  return true;
 }
 
 Files::Opened WindowsFiles::Keep(Handle handle) {

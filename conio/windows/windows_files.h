@@ -20,7 +20,8 @@ class WindowsFiles final : public Files {
   std::optional<std::vector<std::string>> CurrentDirectory(char drive) override;
   std::optional<std::string> DriveRoot(char drive) override;
   EntryKind Kind(const std::string& path) override;
-  std::vector<std::string> DirectoryEntries(const std::string& path) override;
+  bool ListDirectory(const std::string& path,
+                     const std::function<void(std::string_view)>& take) override;
   Opened OpenForReading(const std::string& path) override;
   Opened OpenKeyboard() override;
   Opened OpenSerialPort(int port, const SerialOptions& options) override;

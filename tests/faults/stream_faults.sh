@@ -202,12 +202,15 @@ check_real() {
     return 0
   fi
   failures=$((failures + 1))
+  return 1
 }
 
-# The 1000-point keyboard session writes far more than a pipe holds or a 1 KiB limit allows.
+# The 1000-point keyboard session, each value typed after 120 blanks, writes 287 KB: far more
+# than a pipe or a pty holds or a 1 KiB limit allows.
+pad=$(printf '%120s' '')
 {
   printf 'n\r\n'
-  for ((i = 1; i <= 1000; i++)); do printf '%d\r\n%d\r\n\r\n' "$i" "$((2 * i))"; done
+  for ((i = 1; i <= 1000; i++)); do printf '%s%d\r\n%s%d\r\n\r\n' "$pad" "$i" "$pad" "$((2 * i))"; done
 } >long.in
 limited "$kavlorn" <long.in >long.clean
 
@@ -219,12 +222,13 @@ limited perl -e 'pipe(my $r, my $w) or die; close $r; open(STDOUT, ">&", $w) or 
   "$kavlorn" <long.in 2>real.err
 check_real closed_pipe 0 "" $?
 
-# A file size limit of 1 KiB with SIGXFSZ ignored: the write that crosses it is cut short by
-# the kernel, the rest of it then fails with EFBIG; the file holds the first 1 KiB exactly.
+# A file size limit of 1 KiB under the default signal settings a shell gives (SIGXFSZ would end
+# the program): the write that crosses it is cut short by the kernel, the rest of it then fails
+# with EFBIG; the file holds the first 1 KiB exactly.
 (
-  trap '' XFSZ
   ulimit -f 1
-  exec timeout -k 1 10 "$kavlorn" <long.in >limited.out 2>real.err
+  exec timeout -k 1 10 perl -e '$SIG{XFSZ} = "DEFAULT"; exec @ARGV or die' \
+    "$kavlorn" <long.in >limited.out 2>real.err
 )
 if check_real file_size_limit 1 "kavlorn: standard output: File too large" $? &&
   ! head -c 1024 long.clean | cmp -s - limited.out; then
@@ -250,5 +254,74 @@ if check_real nonblocking_input 0 "" $status; then
     failures=$((failures + 1))
   fi
 fi
+
+# A data source that keeps the program waiting: everything written before the wait is in the
+# output while it waits, and a signal then loses none of it. check_waiting NAME HOW: kavlorn is
+# to open the FIFO NAME.dat, which HOW leaves without a writer ("open") or with one that writes
+# nothing ("read"); the output must grow to the file run's up to the data, with this name.
+check_waiting() {
+  local name=$1 how=$2 want pid deadline writer=""
+  mkfifo "$name.dat"
+  want=$(<file.clean)
+  want=${want%%Number of points read*}
+  printf '%s' "${want//line.dat/$name.dat}" >"$name.want"
+  [[ $how == read ]] && exec {writer}<>"$name.dat"
+  printf '\r\n%s.dat\r\n' "$name" >"$name.in"
+  : >"$name.out"
+  "$kavlorn" <"$name.in" >"$name.out" 2>/dev/null &
+  pid=$!
+  deadline=$((SECONDS + 5))
+  until cmp -s "$name.want" "$name.out" || ((SECONDS > deadline)); do sleep 0.05; done
+  if ! cmp -s "$name.want" "$name.out"; then
+    echo "FAIL $name: while the program waits to $how its data, the output lacks some of:"
+    diff <(od -c "$name.want") <(od -c "$name.out") | head -6
+    failures=$((failures + 1))
+  elif ! kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL $name: the program ended instead of waiting"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  [[ -n $writer ]] && exec {writer}>&-
+}
+check_waiting wopen open
+check_waiting wread read
+
+# Standard output shared non-blocking with the parent (perl sets O_NONBLOCK on the open file),
+# with a reader that takes nothing for a second: every byte arrives once and in order, with
+# status 0 and nothing on standard error, and the wait costs no CPU: at most half a second more
+# than the clean run, where a spin through the stall would cost a whole one. First a pipe, then
+# a terminal (a pty that script reads and hands on to a pipe that stalls).
+set_nonblocking_stdout='use Fcntl; fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK)
+  or die; exec @ARGV or die'
+# check_stalled NAME CLEAN CLEAN_CPU GOT STATUS CPU: the stalled run's bytes and CPU time (as
+# bash's time gives it) against the clean ones.
+check_stalled() {
+  local name=$1 clean=$2 got=$4 status=$5 cpu_ms
+  cpu_ms=$(awk -v clean="$3" '{ split(clean, c, " "); printf "%d", ($1 + $2 - c[1] - c[2]) * 1000 }' <<<"$6")
+  if ! cmp -s "$clean" "$got"; then
+    echo "FAIL $name: $(wc -c <"$got") bytes arrived, not the $(wc -c <"$clean") of the clean run"
+    failures=$((failures + 1))
+  elif ((cpu_ms > 500)); then
+    echo "FAIL $name: ${cpu_ms} ms more CPU time than the clean run with the reader a second late"
+    failures=$((failures + 1))
+  else
+    check_real "$name" 0 "" "$status"
+  fi
+}
+clean_cpu=$({ time limited "$kavlorn" <long.in >/dev/null; } 2>&1)
+cpu=$({ time limited perl -e "$set_nonblocking_stdout" "$kavlorn" <long.in 2>real.err |
+  { sleep 1 && cat >stalled_pipe.out; }; } 2>&1)
+check_stalled nonblocking_pipe long.clean "$clean_cpu" stalled_pipe.out "${PIPESTATUS[0]}" "$cpu"
+
+# In the pty, standard input stays redirected, so the display is drawn without a cursor query
+# and two runs draw the same bytes.
+in_pty="stty cols 80 rows 25; exec perl -e '$set_nonblocking_stdout' '$kavlorn' <long.in"
+clean_cpu=$({ time limited script -qec "$in_pty" /dev/null </dev/null >pty.clean; } 2>&1)
+cpu=$({ time limited script -qec "$in_pty" /dev/null </dev/null 2>real.err |
+  { sleep 1 && cat >stalled_pty.out; }; } 2>&1)
+check_stalled nonblocking_pty pty.clean "$clean_cpu" stalled_pty.out "${PIPESTATUS[0]}" "$cpu"
 
 exit $((failures > 0))

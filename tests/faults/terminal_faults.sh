@@ -418,6 +418,72 @@ full_output_row() {
   echo "ok   $ROW" >"$WORK/$case.verdict"
 }
 
+# A pty of its own (a tmux pane that runs sleep) is the data file, which kavlorn switches to raw
+# transfer and then waits on; a signal from another process ends kavlorn while it waits, with
+# standard input the terminal or redirected. The signal takes its default action (the status
+# says which) after the data line has its settings back, and the terminal its mode.
+data_line_row() {
+  local case=$1 signal=$2 input=$3 line tty before pid status deadline
+  ROW="data line, SIG$signal, standard input $input"
+  line=${case}_line
+  tm new-session -d -s "$line" -x 80 -y 25 "sleep 600" || fail "tmux could not start the line"
+  tty=$(tm display-message -p -t "$line" '#{pane_tty}')
+  before=$(stty -g -F "$tty")
+  if [[ $input == redirected ]]; then
+    CASE=$case
+    printf '\r\n%s\r\n' "$tty" >"$WORK/$case.in"
+    # A shell without job control starts a background job with SIGINT ignored.
+    perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' "$KAVLORN" <"$WORK/$case.in" \
+      >"$WORK/$case.out" 2>&1 &
+    pid=$!
+  else
+    start_case "$case" bottom "" "$KAVLORN"
+    wait_until "the first prompt" some_row_matches "$FIRST_PROMPT"
+    tm send-keys -t "$CASE" -l $'\r'"$tty"$'\r'
+    pid=$(kavlorn_pid)
+  fi
+  deadline=$(($(now_ms) + WAIT_SECONDS * 1000))
+  until stty -a -F "$tty" | grep -q -- -icanon; do
+    (($(now_ms) > deadline)) && fail "the data line was never switched to raw transfer"
+    sleep 0.05
+  done
+  kill -"$signal" "$pid"
+  if [[ $input == redirected ]]; then
+    wait "$pid" 2>/dev/null
+    status=$?
+  else
+    wait_until "the end of the run" ended
+    status=$(<"$WORK/$CASE.status")
+    expect_mode_kept
+  fi
+  [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "exit status $status"
+  [[ $(stty -g -F "$tty") == "$before" ]] ||
+    fail "the data line was left as $(stty -g -F "$tty"), not $before"
+  tm kill-session -t "$line"
+  echo "ok   $ROW" >"$WORK/$case.verdict"
+}
+
+# The keyboard on the terminal and standard output a file: while kavlorn waits for a FIFO that
+# has no writer, the file already holds all of the dialogue up to the data, and a signal then
+# loses none of it.
+output_before_wait_row() {
+  local case=$1 clean pid
+  ROW="standard output complete while a FIFO is waited for"
+  mkfifo "$WORK/wsplit.dat"
+  start_case "$case" split "" "$KAVLORN"
+  wait_reading_terminal
+  tm send-keys -t "$CASE" -l $'\rwsplit.dat\r'
+  clean=$(<"$WORK/split.out")
+  clean=${clean%%Number of points read*}
+  printf '%s' "${clean//empty.dat/wsplit.dat}" >"$WORK/$case.want"
+  wait_until "the output up to the data" cmp -s "$WORK/$case.want" "$WORK/$case.out"
+  pid=$(kavlorn_pid)
+  kill -TERM "$pid"
+  expect_status 143
+  expect_mode_kept
+  echo "ok   $ROW" >"$WORK/$case.verdict"
+}
+
 # ---------------------------------------------------------------------------------------------
 
 started=$(now_ms)
@@ -457,6 +523,14 @@ for where in at_prompt at_end_wait; do
 done
 next_case full_output
 full_output_row full_output &
+next_case output_before_wait
+output_before_wait_row output_before_wait &
+for signal in TERM HUP INT USR1 ALRM; do
+  for input in terminal redirected; do
+    next_case "line_${signal}_$input"
+    data_line_row "line_${signal}_$input" "$signal" "$input" &
+  done
+done
 wait
 
 verdicts=()

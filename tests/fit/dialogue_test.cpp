@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,25 @@ TEST(DataFiles, AMissingFileIsReportedBeforeAnyPoint) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output,
             FileRunStart(path) + "\r\nFile not found in module KAVLORN  at address 1E6B:01A6\r\n");
+}
+
+// Memory that runs out is the numbered report, never an abort: in the name
+// lookup at the open's address, anywhere else at the run-time's own.
+TEST(DataFiles, MemoryThatRunsOutIsItsReport) {
+  const std::string typed = DATA_DIRECTORY + "/POINTS.DAT";
+  TestHost host("\r" + typed + "\r");
+  host.files.PutFile(DATA_PATH, "1 2\r\n");
+  host.files.listing_runs_out_of_memory = true;
+  const Outcome run = RunWith(host);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
+            FileRunStart(typed) + "\r\nOut of memory in module KAVLORN  at address 1E6B:01A6\r\n");
+
+  TestHost elsewhere("");
+  conio::host::Host machine = elsewhere.Host();
+  EXPECT_EQ(conio::RunProgram(machine, [](conio::Runtime&) { throw std::bad_alloc(); }), 0);
+  EXPECT_EQ(elsewhere.console.output,
+            "\r\nOut of memory in module KAVLORN  at address 1E6B:0000\r\n");
 }
 
 TEST(DataFiles, AtMostAThousandPairsAreRead) {

@@ -1,8 +1,16 @@
 #include "tests/support/memory_files.h"
 
 #include <algorithm>
+#include <new>
 
 namespace kavlorn_test {
+
+bool MemoryFiles::ListDirectory(const std::string& path,
+                                const std::function<void(std::string_view)>& take) {
+  if (listing_runs_out_of_memory) throw std::bad_alloc();
+  if (unlisted.contains(Key(path))) return false;
+  return MemoryDisk::ListDirectory(path, take);
+}
 
 MemoryFiles::Opened MemoryFiles::OpenSerialPort(int port,
                                                 const conio::host::SerialOptions& options) {

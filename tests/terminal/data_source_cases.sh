@@ -32,9 +32,10 @@ case_break_while_reading() {
 }
 
 # A FIFO that gets a writer only after the program waits for it, and keys typed before that: its
-# data read as ever, and the run ends normally.
+# data read as ever, the run ends normally, and the keys are left for the shell.
 case_fifo_that_gets_a_writer() {
   mkfifo "$WORK/late.ff"
+  CASE_ENV=(REST=1)
   start_case fifo_writer
   open_data_source late.ff
   wait_reading_terminal "$(kavlorn_pid)"
@@ -42,8 +43,58 @@ case_fifo_that_gets_a_writer() {
   printf '1 3\r\n2 5\r\n' >"$WORK/late.ff"
   wait_rows 6 "$FILE_NAME_PROMPT"late.ff "Number of points read =  2 " "intercept =  1 " \
     "slope =      2 " "DONE:0"
+  tm send-keys -t "$CASE" Enter
+  wait_rows 11 "" "REST:xy"
   wait_file "$WORK/$CASE.after" "the terminal mode after the run"
   expect_mode_restored
+}
+
+# The CPU time kavlorn (pid $1) has used, in clock ticks.
+cpu_ticks() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  awk '{ print $12 + $13 }' <<<"$stat"
+}
+
+# Whether process $1's group holds the foreground of its terminal.
+in_foreground() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  awk '{ exit !($3 == $6) }' <<<"$stat"
+}
+
+# A job reading a FIFO, with SIGTTIN and SIGTTOU ignored, stopped and sent to the background while
+# a line waits in the terminal: it sleeps there (at most 0.1 s of CPU in a second), and once in
+# the foreground again it reads its data and ends normally.
+case_fifo_read_in_the_background() {
+  mkfifo "$WORK/bg.ff"
+  printf '#!/bin/sh\ntrap "" TTIN TTOU\nexec "%s"\n' "$KAVLORN" >"$WORK/ignoring_kavlorn"
+  chmod +x "$WORK/ignoring_kavlorn"
+  local real=$KAVLORN pid before after
+  KAVLORN=$WORK/ignoring_kavlorn
+  CASE_ENV=(JOBS=1)
+  start_case fifo_background
+  KAVLORN=$real
+  pid=$(kavlorn_pid)
+  open_data_source bg.ff
+  wait_reading_terminal "$pid"
+  kill -s TSTP "$pid"
+  wait_until "kavlorn stopped" process_stopped "$pid"
+  touch "$WORK/$CASE.bg"
+  wait_until "kavlorn running in the background" eval '! process_stopped "$pid"'
+  tm send-keys -t "$CASE" -l $'waiting line\r'
+  before=$(cpu_ticks "$pid")
+  sleep 1
+  after=$(cpu_ticks "$pid")
+  (((after - before) * 1000 / $(getconf CLK_TCK) <= 100)) ||
+    fail "$((after - before)) clock ticks of CPU in a second in the background"
+  touch "$WORK/$CASE.fg"
+  wait_until "kavlorn in the foreground again" in_foreground "$pid"
+  printf '1 3\r\n2 5\r\n' >"$WORK/bg.ff"
+  wait_until "the end of the run" some_row_is "DONE:0"
+  wait_until "the points" some_row_is "Number of points read =  2"
 }
 
 # A disk file in a watched run: between its open and its close, one read per 512-byte block and
@@ -92,4 +143,5 @@ mkfifo "$WORK/quiet.ff"
 run case_break_while_reading quiet.ff
 run case_break_while_reading /dev/zero
 run case_fifo_that_gets_a_writer
+run case_fifo_read_in_the_background
 run case_disk_file_reads_alone

@@ -206,8 +206,8 @@ type_line() {
 # it), a fixed shell, kavlorn started through sh so its pid is known. FILL rows of text come
 # first, then the screen is cleared when CLEAR is set, then PRINT is printed (printf %b) and
 # the shell sleeps SLEEP seconds. With JOBS set the shell has job control: a stopped program
-# is brought back with fg once the file CASE.fg exists. With REST set, a line typed after the
-# run is read and shown.
+# is brought back with fg once the file CASE.fg exists, after bg first when CASE.bg exists. With
+# REST set, a line typed after the run is read and shown.
 # The closing sleep keeps the pane for the last captures and ends by itself should this script
 # die without cleaning up.
 # shellcheck disable=SC2016 # expanded by the pane's shell
@@ -221,7 +221,8 @@ while [ "$i" -le "$FILL" ]; do echo "fill $i"; i=$((i + 1)); done
 sh -c '\''echo $$ >"$1.pid"; exec "$2"'\'' sh "$0" "$1"
 status=$?
 if [ -n "$JOBS" ] && [ "$status" -eq 148 ]; then
-  until [ -e "$0.fg" ]; do sleep 0.05; done
+  until [ -e "$0.fg" ] || [ -e "$0.bg" ]; do sleep 0.05; done
+  [ -e "$0.bg" ] && bg >/dev/null && until [ -e "$0.fg" ]; do sleep 0.05; done
   fg >/dev/null
   status=$?
 fi

@@ -227,7 +227,7 @@ TEST(Print, OneWritePerItemOnTheStream) {
 
 // A closed pipe on standard output loses what is written; the program goes on.
 TEST(Stream, AClosedPipeLosesTheOutputQuietly) {
-  conio::host::IgnoreBrokenPipes();
+  conio::host::IgnoreWriteSignals();
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
   ::close(pipe_ends[0]);

@@ -430,6 +430,26 @@ TEST_F(ChannelsTest, ClosingAndChannelsThatAreNotOpen) {
 }
 
 // The names a user of this host types.
+// A directory that cannot be listed (no read right) still opens what is
+// named in it as typed; a name that would need the case-blind match is
+// refused for the access, not as missing.
+TEST_F(ChannelsTest, ADirectoryThatCannotBeListed) {
+  Write("locked/pts.txt", "1 0\r\n");
+  files_.unlisted = {WORKING_DIRECTORY + "/locked"};
+  const struct {
+    std::string typed;
+    Error error = NO_ERROR;
+  } cases[] = {
+      {"locked/pts.txt"},
+      {"LOCKED/pts.txt"},
+      {"locked/PTS.TXT", conio::RunErrorNumber::kPathFileAccessError},
+      {"locked/nosuch.txt", conio::RunErrorNumber::kPathFileAccessError},
+      {"locked/sub/pts.txt", conio::RunErrorNumber::kPathFileAccessError},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OpenAndRead(files_, c.typed).error, c.error) << c.typed;
+}
+
 TEST_F(ChannelsTest, HostNamesAsTheirUsersTypeThem) {
   MakeDirectory("data");
   Write("pts.txt", "1 0\r\n");

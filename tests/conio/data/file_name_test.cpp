@@ -9,6 +9,7 @@
 
 #include "conio/base/run_error.h"
 #include "conio/data/file_lookup.h"
+#include "tests/support/memory_files.h"
 #include "tests/support/raised.h"
 
 namespace {
@@ -173,11 +174,16 @@ TEST(FileNameCompletion, ComponentsKeepWhatWasTypedForTheLookup) {
 }
 
 TEST(FileLookup, CaseIsIgnoredOnlyForLettersAndTheFirstInByteOrderWins) {
-  const std::vector<std::string> entries = {"pts.txt", "Pts.Txt", "PTS.TXT2", "\xe9.txt"};
-  EXPECT_EQ(conio::MatchIgnoringCase(entries, "PTS.TXT"), "Pts.Txt");
-  EXPECT_EQ(conio::MatchIgnoringCase(entries, "PTS.TX"), std::nullopt);
-  EXPECT_EQ(conio::MatchIgnoringCase(entries, "\xc9.TXT"), std::nullopt);
-  EXPECT_EQ(conio::MatchIgnoringCase(entries, "\xe9.TXT"), "\xe9.txt");
+  kavlorn_test::MemoryFiles files;
+  for (const char* name : {"pts.txt", "Pts.Txt", "PTS.TXT2", "\xe9.txt"})
+    files.PutFile(std::string("/d/") + name, "");
+  const auto match = [&files](std::string_view completed) {
+    return conio::MatchIgnoringCase(files, "/d/", completed).entry;
+  };
+  EXPECT_EQ(match("PTS.TXT"), "Pts.Txt");
+  EXPECT_EQ(match("PTS.TX"), std::nullopt);
+  EXPECT_EQ(match("\xc9.TXT"), std::nullopt);
+  EXPECT_EQ(match("\xe9.TXT"), "\xe9.txt");
 }
 
 }  // namespace

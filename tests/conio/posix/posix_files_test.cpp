@@ -35,6 +35,7 @@
 #include "conio/data/serial_options.h"
 #include "conio/posix/posix_console.h"
 #include "conio/posix/posix_line_settings.h"
+#include "conio/posix/posix_terminal_mode.h"
 #include "tests/support/channel_reading.h"
 #include "tests/support/raised.h"
 
@@ -169,51 +170,69 @@ Files::Transfer ReadOne(Files& files, int handle, unsigned char& byte) {
   return files.Read(handle, std::span(&byte, 1));
 }
 
+// The keys typed on the terminal of standard input and not yet read.
+int KeysWaiting() {
+  int waiting = -1;
+  return ::ioctl(0, FIONREAD, &waiting) == 0 ? waiting : -1;
+}
+
 // In a child of a session of its own whose standard input is the
-// pseudo-terminal in raw mode, as the program's is, and the session's
-// terminal: the steps of a watched run, 0 when all hold, else the number of
-// the first that failed.
+// pseudo-terminal, its controlling terminal, switched to raw mode as the
+// program's is: the steps of a watched run, 0 when all hold, else the number
+// of the first that failed.
 int WatchedRun(const Pty& pty) {
   const int terminal = ::open(pty.slave.c_str(), O_RDWR);
-  termios raw{};
-  if (terminal < 0 || ::dup2(terminal, 0) != 0 || ::tcgetattr(0, &raw) != 0) return 100;
-  ::cfmakeraw(&raw);
-  if (::tcsetattr(0, TCSANOW, &raw) != 0) return 101;
+  if (terminal < 0 || ::dup2(terminal, 0) != 0) return 100;
   const auto type = [&pty](const std::string& keys) {
     return ::write(pty.master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
   };
+  const conio::host::RawTerminalGuard raw({true, false});
   PosixFiles files;
   files.WatchTerminalKeys();
   conio::host::PosixConsole console;
   unsigned char byte = 0;
-  // A FIFO that no one writes opens at once, and its read gives way to
-  // each key; a Ctrl-C among them is told, and every key is kept in order.
+  // A FIFO that no one writes opens at once; keys typed while it is read
+  // stay in the terminal, the quit and suspend keys among them, and Ctrl-C
+  // ends the read as the break.
   const int fifo = files.OpenForReading("quiet.fifo").handle;
-  if (fifo < 0 || !type("ab") || !ReadOne(files, fifo, byte).keys_typed) return 1;
-  if (console.BreakKeyTyped()) return 2;
-  if (!type("c\x03") || !ReadOne(files, fifo, byte).keys_typed || !console.BreakKeyTyped())
-    return 3;
-  for (const char key : std::string("abc\x03")) {
-    if (console.ReadInputByte() != static_cast<unsigned char>(key)) return 4;
-  }
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    type("a\x1c\x1a");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    type("\x03");
+  });
+  const auto broken = ReadOne(files, fifo, byte);
+  typist.join();
+  if (fifo < 0 || !broken.keys_typed || !console.BreakKeyTyped()) return 1;
+  if (KeysWaiting() != 3 || console.BreakKeyTyped()) return 2;
   // Once a writer comes, the FIFO's bytes and its end read as ever.
   const int writer = ::open("quiet.fifo", O_WRONLY | O_NONBLOCK);
-  if (writer < 0 || ::write(writer, "5", 1) != 1 || ::close(writer) != 0) return 5;
-  if (ReadOne(files, fifo, byte).count != 1 || byte != '5') return 6;
-  if (ReadOne(files, fifo, byte).count != 0) return 7;
-  // A device that is never without data gives way to keys all the same.
+  if (writer < 0 || ::write(writer, "5", 1) != 1 || ::close(writer) != 0) return 3;
+  if (ReadOne(files, fifo, byte).count != 1 || byte != '5') return 4;
+  if (ReadOne(files, fifo, byte).count != 0) return 5;
+  // A device that is never without data ends at Ctrl-C all the same.
   const int zero = files.OpenForReading("/dev/zero").handle;
-  if (zero < 0 || !type("z") || !ReadOne(files, zero, byte).keys_typed) return 8;
-  if (console.BreakKeyTyped() || ReadOne(files, zero, byte).count != 1) return 9;
+  if (zero < 0 || ReadOne(files, zero, byte).count != 1 || !type("\x03")) return 6;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (ReadOne(files, zero, byte).count == 1) {
+    if (std::chrono::steady_clock::now() > deadline) return 7;
+  }
+  if (!console.BreakKeyTyped()) return 8;
+  files.Close(zero);
+  files.Close(fifo);
+  // Both closed, Ctrl-C is a key again, read after the keys that waited.
+  if (!type("\x03")) return 9;
+  for (const char key : std::string("a\x1c\x1a\x03")) {
+    if (console.ReadInputByte() != static_cast<unsigned char>(key)) return 9;
+  }
   // The terminal itself, named as a data file: what is typed is its data.
   for (const std::string& name : {pty.slave, std::string("/dev/tty")}) {
     const int itself = files.OpenForReading(name).handle;
-    if (itself < 0 || !type("7") || ReadOne(files, itself, byte).count != 1 || byte != '7')
-      return 10;
+    if (itself < 0 || !type("7") || ReadOne(files, itself, byte).count != 1) return 10;
     files.Close(itself);
   }
-  // A terminal that hung up (its hang-up signal ignored, as under nohup) is
-  // watched no more: the wait for a FIFO's writer is a wait, not a spin.
+  // A terminal that hung up (its hang-up signal ignored, as under nohup):
+  // the wait for a FIFO's writer is a wait, not a spin.
   const int later = files.OpenForReading("later.fifo").handle;
   ::signal(SIGHUP, SIG_IGN);
   ::close(pty.master);
@@ -233,7 +252,7 @@ int WatchedRun(const Pty& pty) {
   return 0;
 }
 
-TEST_F(PosixFilesTest, ADeviceReadGivesWayToKeysOnTheTerminal) {
+TEST_F(PosixFilesTest, OnlyTheBreakKeyEndsADeviceReadFromATerminal) {
   Pty pty;
   ASSERT_GE(pty.master, 0);
   ASSERT_EQ(::mkfifo("quiet.fifo", 0600), 0);
@@ -317,6 +336,11 @@ TEST_F(PosixFilesTest, AccessRefusedAndASharingViolation) {
   MakeDirectory("locked");
   Write("locked/p.txt", "1 2\r\n");
   ASSERT_EQ(::chmod("locked", 0700), 0);
+  // Passed through but not listed: a name there only ignoring case cannot
+  // be looked for.
+  MakeDirectory("listless");
+  Write("listless/p.txt", "1 2\r\n");
+  ASSERT_EQ(::chmod("listless", 0311), 0);
   // A terminal in exclusive use refuses every other opener but root.
   Pty pty;
   ASSERT_GE(pty.master, 0);
@@ -330,6 +354,8 @@ TEST_F(PosixFilesTest, AccessRefusedAndASharingViolation) {
   } cases[] = {
       {"secret.txt", conio::RunErrorNumber::kPathFileAccessError},
       {"locked/p.txt", conio::RunErrorNumber::kPathFileAccessError},
+      {"listless/p.txt"},
+      {"listless/P.TXT", conio::RunErrorNumber::kPathFileAccessError},
       {pty.slave, conio::RunErrorNumber::kPermissionDenied},
   };
   for (const auto& c : cases) {
