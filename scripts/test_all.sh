@@ -39,7 +39,17 @@ if ((${#packages[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${packages[@]}"
 fi
 
+# The presets fix no job count, so that the build and the tests follow the
+# machine through these two variables; a caller's own values are kept.
 jobs=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
+
+# The inner loop of CONTRIBUTING.md exactly as a developer runs it, so that a
+# warning only its build shows (no LTO, -O2) cannot break it unseen.
+echo "=== dev (cmake --workflow --preset dev)"
+cmake --workflow --preset dev
+
 for preset in release clang sanitize; do
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null
