@@ -60,7 +60,7 @@ Channels::~Channels() {
   CloseAll();
 }
 
-Channels::Channel& Channels::OpenChannel(int channel, CodeAddress at) {
+Channels::Channel& Channels::FindOpenChannel(int channel, CodeAddress at) {
   if (!IsChannelNumber(channel) || !table_[channel]) {
     RaiseRunError(RunErrorNumber::kBadFileNameOrNumber, at);
   }
@@ -84,8 +84,10 @@ void Channels::OpenForInput(std::string_view name, int channel, CodeAddress at) 
       device != nullptr ? OpenDevice(*device, name, at) : OpenDiskName(completion.name, at);
 }
 
-// The channel and its buffer for a handle the host has opened.
-Channels::ChannelPtr Channels::Reserve(host::Files::Opened opened, Kind kind, CodeAddress at) {
+// Makes a channel of a handle the host has already opened, or raises the
+// host's error when it could not open one. The handle is closed again when
+// there is no memory for the channel's buffer, so that it never leaks.
+Channels::ChannelPtr Channels::AdoptHandle(host::Files::Opened opened, Kind kind, CodeAddress at) {
   if (opened.handle < 0) RaiseRunError(*opened.error, at);
   try {
     return std::make_unique<Channel>(files_, opened.handle, kind, keys_typed_);
@@ -99,11 +101,11 @@ Channels::ChannelPtr Channels::OpenDevice(const Device& device, std::string_view
                                           CodeAddress at) {
   switch (device.open) {
     case DeviceOpen::kKeyboard:
-      return Reserve(files_.OpenKeyboard(), Kind::kKeyboard, at);
+      return AdoptHandle(files_.OpenKeyboard(), Kind::kKeyboard, at);
     case DeviceOpen::kSerialPort: {
-      const auto options = ParseSerialOptions(name.substr(DEVICE_NAME_LENGTH));
+      const auto options = ParseSerialOptions(OptionsAfterDevice(device, name));
       if (!options) RaiseRunError(RunErrorNumber::kBadFileName, at);
-      return Reserve(files_.OpenSerialPort(device.port, *options), Kind::kSerialPort, at);
+      return AdoptHandle(files_.OpenSerialPort(device.port, *options), Kind::kSerialPort, at);
     }
     case DeviceOpen::kBadFileMode:
       RaiseRunError(RunErrorNumber::kBadFileMode, at);
@@ -118,18 +120,18 @@ Channels::ChannelPtr Channels::OpenDiskName(const CompletedName& name, CodeAddre
   if (found.error) RaiseRunError(*found.error, at);
   const auto opened = files_.OpenForReading(found.path);
   if (opened.handle >= 0 && files_.IsCharacterDevice(opened.handle)) {
-    ChannelPtr channel = Reserve(opened, Kind::kCharacterDevice, at);
+    ChannelPtr channel = AdoptHandle(opened, Kind::kCharacterDevice, at);
     if (!files_.SwitchToRawTransfer(opened.handle)) {
       files_.Close(opened.handle);
       RaiseRunError(RunErrorNumber::kDeviceIoError, at);
     }
     return channel;
   }
-  return Reserve(opened, Kind::kDiskFile, at);
+  return AdoptHandle(opened, Kind::kDiskFile, at);
 }
 
 int Channels::EndOfFileTest(int channel, CodeAddress at) {
-  Channel& open = OpenChannel(channel, at);
+  Channel& open = FindOpenChannel(channel, at);
   // The keyboard has no end to test; this first test ends the program.
   if (open.kind == Kind::kKeyboard) RaiseRunError(RunErrorNumber::kIllegalFunctionCall, at);
   if (open.bytes.Take(at) == END_OF_DATA) return -1;
@@ -138,7 +140,7 @@ int Channels::EndOfFileTest(int channel, CodeAddress at) {
 }
 
 Channels::ReadStatement Channels::BeginRead(int channel, CodeAddress at) {
-  return ReadStatement(OpenChannel(channel, at));
+  return ReadStatement(FindOpenChannel(channel, at));
 }
 
 void Channels::ReadStatement::Number(float& target, CodeAddress at) {

@@ -51,10 +51,12 @@ class Channels {
  private:
   enum class Kind;
   using ChannelPtr = std::unique_ptr<Channel>;
-  Channel& OpenChannel(int channel, CodeAddress at);
+  // The open channel with this number; "Bad file name or number" when it is
+  // not a channel number or nothing is open on it.
+  Channel& FindOpenChannel(int channel, CodeAddress at);
   ChannelPtr OpenDevice(const Device& device, std::string_view name, CodeAddress at);
   ChannelPtr OpenDiskName(const CompletedName& name, CodeAddress at);
-  ChannelPtr Reserve(host::Files::Opened opened, Kind kind, CodeAddress at);
+  ChannelPtr AdoptHandle(host::Files::Opened opened, Kind kind, CodeAddress at);
   std::optional<RunErrorNumber> CloseChannel(int channel);
 
   host::Files& files_;

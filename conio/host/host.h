@@ -1,8 +1,8 @@
 #pragma once
-// What the runtime needs from the machine it runs on. The POSIX
-// implementations live beside this file and are the only code that makes
-// system calls; tests implement the same interfaces with scripted input and
-// captured output.
+// What the runtime needs from the machine it runs on. Each host implements
+// these interfaces in a folder of its own (conio/posix/, conio/windows/), and
+// only the hosts make system calls; the tests implement them too, with
+// scripted input and captured output.
 
 #include <cstddef>
 #include <cstdint>
