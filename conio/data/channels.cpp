@@ -67,8 +67,12 @@ Channels::Channel& Channels::FindOpenChannel(int channel, CodeAddress at) {
   return *table_[channel];
 }
 
-// The checks in their order: the name, then the channel number, then the
-// device's own outcome or the host's open.
+// The order of the checks decides which error a wrong open reports. An
+// empty name or a channel number out of range is "Bad file name or number";
+// then the name is completed, so a refused name raises its own error even on
+// a channel that is in use; only then does an open channel raise "File
+// already open". The device or the host is asked last, so that nothing is
+// opened for an open that fails anyway.
 void Channels::OpenForInput(std::string_view name, int channel, CodeAddress at) {
   if (name.empty() || !IsChannelNumber(channel))
     RaiseRunError(RunErrorNumber::kBadFileNameOrNumber, at);

@@ -1,5 +1,5 @@
 #pragma once
-// Finding a completed data-file name on the host file system, one
+// The lookup finds a completed data-file name on the host file system, one
 // component at a time.
 
 #include <optional>
@@ -26,7 +26,8 @@ struct HostPath {
 // the rest of the typed path goes to the open, which gives the reason.
 HostPath FindOnHost(host::Files& files, const CompletedName& name);
 
-// Of the entries equal to completed ignoring case, the first in byte order.
+// Returns, of the entries equal to completed ignoring case, the first in
+// byte order.
 std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& entries,
                                              std::string_view completed);
 

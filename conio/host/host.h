@@ -16,7 +16,8 @@
 
 namespace conio::host {
 
-// Fixed at start-up: whether each standard stream is the user's terminal.
+// Whether each standard stream is the user's terminal; this is fixed at
+// start-up.
 struct ConsoleFlags {
   bool input_is_console = false;
   bool output_is_console = false;
@@ -39,23 +40,24 @@ struct Position {
 // How the terminal's cursor is shown.
 enum class CursorShape : std::uint8_t { kHidden, kUnderline, kBlock };
 
-// Standard input and output, and the terminal that shows the display.
+// The console is standard input and output, and the terminal that shows the
+// display.
 class Console {
  public:
   virtual ~Console() = default;
   virtual ConsoleFlags Flags() const = 0;
 
-  // The next byte of standard input (keys, when it is the terminal), or
-  // nothing when the input has ended.
+  // Returns the next byte of standard input (keys, when it is the terminal),
+  // or nothing when the input has ended.
   virtual std::optional<unsigned char> ReadInputByte() = 0;
   // Whether a byte of standard input can be read within the timeout. What is
   // drawn reaches the terminal first, unless the timeout is 0.
   virtual bool InputWaiting(int timeout_ms) = 0;
   // Drops every byte of standard input already typed and not yet read.
   virtual void DiscardWaitingInput() = 0;
-  // The keys the terminal has sent, taken without waiting and kept, in
-  // order, for the next reads of input; true when a Ctrl-C is among them.
-  // Asked while a data source that may never answer is read.
+  // Takes the keys the terminal has sent without waiting, and keeps them, in
+  // order, for the next reads of input; returns true when a Ctrl-C is among
+  // them. A read of a data source that may never answer asks this.
   virtual bool BreakKeyTyped() = 0;
 
   // Bytes to standard output: at once to a terminal, else they may wait
