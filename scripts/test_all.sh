@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds kavlorn with g++ and clang++ and under AddressSanitizer and UBSan,
-# runs every test in each build, builds the benchmarks, checks the
+# Runs the developers' inner loop (the dev workflow) as they run it, builds
+# kavlorn with g++ and clang++ and under AddressSanitizer and UBSan, runs
+# every test in each build, builds the benchmarks, checks the
 # formatting and runs the static checks, installs the program and its package into a scratch root, and
 # runs the suites built for Windows under Wine and for aarch64 under qemu. Installs what it needs on a
 # Debian machine when it can.
