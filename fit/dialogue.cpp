@@ -27,7 +27,13 @@ constexpr std::string_view SLOPE_LABEL = "slope =     ";
 
 constexpr int DATA_CHANNEL = 1;
 
-// The program-wide variables; every number is a Single.
+// The program's variables live in one struct, so that every part of the
+// dialogue shares them, as the program's global variables are shared, and
+// every run starts with them zero. Every number is a Single, the counter i
+// too: the entry loops add to it, compare it and index with it in Single
+// arithmetic (x(i) rounds i to an index), and the count n is taken from i
+// after the loop, so that every step on it is the program's own Single
+// arithmetic, with its checks at their own code addresses.
 struct Program {
   Points x{};
   Points y{};

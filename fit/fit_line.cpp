@@ -10,16 +10,19 @@ namespace {
 
 using conio::StoreSingle;
 
-// The element of point i: the Single counter rounded to an index.
+// Returns the element of point i, with the Single counter rounded to an
+// index as every subscript is.
 float Element(const Points& points, float i) {
   return points.at(static_cast<std::size_t>(conio::ToIndex(i, at::FIT_INDEX)));
 }
 
-// The fit in the arithmetic of E, one of the two extended value types.
+// Computes the fit in the arithmetic of E, one of the two extended value
+// types.
 template <typename E>
 void FitLineIn(const Points& x, const Points& y, const float& n, float& a, float& b) {
   const auto e = [](float value) { return E::FromSingle(value); };
-  // Every local is zero at entry; sxx and sxy rely on it.
+  // Every local starts at zero, as every variable of the program does; sxx
+  // and sxy are summed without being set first, so they rely on it.
   float sx = 0, sy = 0, sxx = 0, sxy = 0, xbar = 0, ybar = 0, i = 0, limit = 0;
 
   sx = 0;

@@ -16,7 +16,11 @@ int main() {
   if (console.Flags().input_is_console) files.WatchTerminalKeys();
   int status = 0;
   {
-    // The terminal's mode is back before anything goes to standard error.
+    // From here to the end a terminal on standard input is in raw mode, so
+    // that Ctrl-C arrives as the byte 3, which the line editor reads as the
+    // break key, and not as a signal: the break then ends the program
+    // through the same end steps as every other end. The guard restores the
+    // mode before anything goes to standard error.
     const conio::host::RawTerminalGuard raw_terminal(console.Flags());
     console.TakeTypedBeforeStart(raw_terminal.Typed());
     conio::host::Host host{console, environment, files};

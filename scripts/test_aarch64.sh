@@ -45,8 +45,10 @@ if [[ ! -f $gtest/lib/cmake/GTest/GTestConfig.cmake ]]; then
 fi
 
 echo "=== aarch64 (qemu-aarch64)"
+# Warnings are fatal here too, as in every preset the tests use: a warning
+# only this compiler gives must not pass unseen.
 cmake -S . -B "$build/kavlorn" "${settings[@]}" -DKAVLORN_STATIC=OFF -DKAVLORN_BENCH=OFF \
-  -DKAVLORN_TOOLS=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
+  -DKAVLORN_TOOLS=OFF -DKAVLORN_WERROR=ON -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
 cmake --build "$build/kavlorn" -j "$jobs"
 
 # ctest starts the test executables through the emulator the toolchain

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds kavlorn with g++ and clang++ and under AddressSanitizer and UBSan,
-# runs every test in each build, builds the benchmarks, checks the
+# Runs the developers' inner loop (the dev workflow) as they run it, builds
+# kavlorn with g++ and clang++ and under AddressSanitizer and UBSan, runs
+# every test in each build, builds the benchmarks, checks the
 # formatting and runs the static checks, installs the program and its package into a scratch root, and
 # runs the suites built for Windows under Wine, for aarch64 under qemu, and as WebAssembly under node
 # and in headless Chromium. Installs what it needs on a
@@ -42,7 +43,17 @@ if ((${#packages[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${packages[@]}"
 fi
 
+# The presets fix no job count, so that the build and the tests follow the
+# machine through these two variables; a caller's own values are kept.
 jobs=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
+
+# The inner loop of CONTRIBUTING.md exactly as a developer runs it, so that a
+# warning only its build shows (no LTO, -O2) cannot break it unseen.
+echo "=== dev (cmake --workflow --preset dev)"
+cmake --workflow --preset dev
+
 for preset in release clang sanitize; do
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null

@@ -45,20 +45,21 @@ struct CodeAddress {
 // The segment at which the program's code is taken to be loaded.
 inline constexpr std::uint16_t CODE_SEGMENT = 0x1E6B;
 
-// Thrown by RaiseRunError; the only catchers are main (which reports and
-// ends) and the input statement while it converts a typed value.
+// RaiseRunError throws this. Only main, which reports and ends, and the
+// input statement, while it converts a typed value, catch it.
 struct RunError {
   RunErrorNumber number;
   CodeAddress at;
 };
 
-// The message of an error number, or nothing when the table has no text.
+// Returns the message of an error number, or nothing when the table has no
+// text for it.
 std::optional<std::string_view> MessageText(RunErrorNumber number);
 
 // Abandons the operation in progress. Never returns.
 [[noreturn]] void RaiseRunError(RunErrorNumber number, CodeAddress at);
 
-// The report line without its line ends:
+// Returns the report line without its line ends:
 // "<message> in module KAVLORN  at address SSSS:OOOO".
 std::string ReportText(const RunError& error);
 

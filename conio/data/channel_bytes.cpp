@@ -10,8 +10,9 @@ ChannelBytes::ChannelBytes(host::Files& files, int handle, Medium medium,
       medium_(medium),
       buffer_(medium == Medium::kDisk ? DISK_BLOCK : 1) {}
 
-// One host read; false when it delivered nothing. A device read that gave
-// way to keys typed on the terminal is made again once they are looked at.
+// Makes one host read and returns false when it delivered nothing. A device
+// read that gave way to keys typed on the terminal is made again once they
+// are looked at.
 bool ChannelBytes::Refill(CodeAddress at) {
   auto transfer = files_.Read(handle_, buffer_);
   while (transfer.keys_typed) {
@@ -24,8 +25,8 @@ bool ChannelBytes::Refill(CodeAddress at) {
   return count_ > 0;
 }
 
-// The buffer is used up, or its next byte is a Ctrl-Z, or the end has been
-// met (the buffer then reads as used up).
+// Take comes here when the buffer is used up, when its next byte is a
+// Ctrl-Z, or when the end has been met (the buffer then reads as used up).
 int ChannelBytes::TakeSlowly(CodeAddress at) {
   if (!more_data_) return END_OF_DATA;
   if (position_ == count_ && !Refill(at)) {

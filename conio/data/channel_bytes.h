@@ -1,6 +1,8 @@
 #pragma once
-// The bytes of one open channel: its buffer, filled one host read at a
-// time, the Ctrl-Z end of a disk file, put-back, and the more-data flag.
+// ChannelBytes gives the bytes of one open channel. Its buffer is filled
+// one host read at a time; a disk file's data end at its first Ctrl-Z; the
+// byte just taken can be put back; and once the data have ended, they stay
+// ended.
 
 #include <cstddef>
 #include <functional>

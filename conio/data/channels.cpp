@@ -60,15 +60,19 @@ Channels::~Channels() {
   CloseAll();
 }
 
-Channels::Channel& Channels::OpenChannel(int channel, CodeAddress at) {
+Channels::Channel& Channels::FindOpenChannel(int channel, CodeAddress at) {
   if (!IsChannelNumber(channel) || !table_[channel]) {
     RaiseRunError(RunErrorNumber::kBadFileNameOrNumber, at);
   }
   return *table_[channel];
 }
 
-// The checks in their order: the name, then the channel number, then the
-// device's own outcome or the host's open.
+// The order of the checks decides which error a wrong open reports. An
+// empty name or a channel number out of range is "Bad file name or number";
+// then the name is completed, so a refused name raises its own error even on
+// a channel that is in use; only then does an open channel raise "File
+// already open". The device or the host is asked last, so that nothing is
+// opened for an open that fails anyway.
 void Channels::OpenForInput(std::string_view name, int channel, CodeAddress at) {
   if (name.empty() || !IsChannelNumber(channel))
     RaiseRunError(RunErrorNumber::kBadFileNameOrNumber, at);
@@ -84,8 +88,10 @@ void Channels::OpenForInput(std::string_view name, int channel, CodeAddress at) 
       device != nullptr ? OpenDevice(*device, name, at) : OpenDiskName(completion.name, at);
 }
 
-// The channel and its buffer for a handle the host has opened.
-Channels::ChannelPtr Channels::Reserve(host::Files::Opened opened, Kind kind, CodeAddress at) {
+// Makes a channel of a handle the host has already opened, or raises the
+// host's error when it could not open one. The handle is closed again when
+// there is no memory for the channel's buffer, so that it never leaks.
+Channels::ChannelPtr Channels::AdoptHandle(host::Files::Opened opened, Kind kind, CodeAddress at) {
   if (opened.handle < 0) RaiseRunError(*opened.error, at);
   try {
     return std::make_unique<Channel>(files_, opened.handle, kind, keys_typed_);
@@ -99,11 +105,11 @@ Channels::ChannelPtr Channels::OpenDevice(const Device& device, std::string_view
                                           CodeAddress at) {
   switch (device.open) {
     case DeviceOpen::kKeyboard:
-      return Reserve(files_.OpenKeyboard(), Kind::kKeyboard, at);
+      return AdoptHandle(files_.OpenKeyboard(), Kind::kKeyboard, at);
     case DeviceOpen::kSerialPort: {
-      const auto options = ParseSerialOptions(name.substr(DEVICE_NAME_LENGTH));
+      const auto options = ParseSerialOptions(OptionsAfterDevice(device, name));
       if (!options) RaiseRunError(RunErrorNumber::kBadFileName, at);
-      return Reserve(files_.OpenSerialPort(device.port, *options), Kind::kSerialPort, at);
+      return AdoptHandle(files_.OpenSerialPort(device.port, *options), Kind::kSerialPort, at);
     }
     case DeviceOpen::kBadFileMode:
       RaiseRunError(RunErrorNumber::kBadFileMode, at);
@@ -123,18 +129,18 @@ Channels::ChannelPtr Channels::OpenDiskName(const CompletedName& name, CodeAddre
   if (found.error) RaiseRunError(*found.error, at);
   const auto opened = files_.OpenForReading(found.path);
   if (opened.handle >= 0 && files_.IsCharacterDevice(opened.handle)) {
-    ChannelPtr channel = Reserve(opened, Kind::kCharacterDevice, at);
+    ChannelPtr channel = AdoptHandle(opened, Kind::kCharacterDevice, at);
     if (!files_.SwitchToRawTransfer(opened.handle)) {
       files_.Close(opened.handle);
       RaiseRunError(RunErrorNumber::kDeviceIoError, at);
     }
     return channel;
   }
-  return Reserve(opened, Kind::kDiskFile, at);
+  return AdoptHandle(opened, Kind::kDiskFile, at);
 }
 
 int Channels::EndOfFileTest(int channel, CodeAddress at) {
-  Channel& open = OpenChannel(channel, at);
+  Channel& open = FindOpenChannel(channel, at);
   // The keyboard has no end to test; this first test ends the program.
   if (open.kind == Kind::kKeyboard) RaiseRunError(RunErrorNumber::kIllegalFunctionCall, at);
   if (open.bytes.Take(at) == END_OF_DATA) return -1;
@@ -143,7 +149,7 @@ int Channels::EndOfFileTest(int channel, CodeAddress at) {
 }
 
 Channels::ReadStatement Channels::BeginRead(int channel, CodeAddress at) {
-  return ReadStatement(OpenChannel(channel, at));
+  return ReadStatement(FindOpenChannel(channel, at));
 }
 
 void Channels::ReadStatement::Number(float& target, CodeAddress at) {

@@ -1,6 +1,7 @@
 #pragma once
-// Numbered channels open on data files and input devices: open for input,
-// the end-of-file test, the read statement and close.
+// The channel table keeps the data files and input devices that are open,
+// each under its number, and gives the statements that use them: open for
+// input, the end-of-file test, the read statement and close.
 
 #include <array>
 #include <memory>
@@ -29,8 +30,8 @@ class Channels {
   // The name is taken exactly as given: a device of the device table, or a
   // disk name that is completed, checked and found on the host.
   void OpenForInput(std::string_view name, int channel, CodeAddress at);
-  // -1 (true) when no byte remains before the end of the data, else 0.
-  // Takes no byte.
+  // Returns -1 (true) when no byte remains before the end of the data, else
+  // 0. It takes no byte.
   int EndOfFileTest(int channel, CodeAddress at);
   class ReadStatement;
   // Begins a read statement on the channel; it ends when the statement object
@@ -39,11 +40,11 @@ class Channels {
   // Closes each listed channel that is open, every open one for an empty
   // list; numbers that are not open are passed over.
   void Close(std::span<const int> channels, CodeAddress at);
-  // Every open channel, at the end of the program: a refused close is
+  // Closes every open channel at the end of the program. A refused close is
   // passed over, since nothing can be reported any more.
   void CloseAll();
-  // What a read does with keys typed on the terminal while a device is
-  // read; at first it leaves them alone.
+  // Sets what a read does with keys typed on the terminal while a device is
+  // read; until it is set, a read leaves them alone.
   void OnKeysTyped(KeysTyped keys_typed) { keys_typed_ = std::move(keys_typed); }
 
   struct Channel;
@@ -51,10 +52,12 @@ class Channels {
  private:
   enum class Kind;
   using ChannelPtr = std::unique_ptr<Channel>;
-  Channel& OpenChannel(int channel, CodeAddress at);
+  // The open channel with this number; "Bad file name or number" when it is
+  // not a channel number or nothing is open on it.
+  Channel& FindOpenChannel(int channel, CodeAddress at);
   ChannelPtr OpenDevice(const Device& device, std::string_view name, CodeAddress at);
   ChannelPtr OpenDiskName(const CompletedName& name, CodeAddress at);
-  ChannelPtr Reserve(host::Files::Opened opened, Kind kind, CodeAddress at);
+  ChannelPtr AdoptHandle(host::Files::Opened opened, Kind kind, CodeAddress at);
   std::optional<RunErrorNumber> CloseChannel(int channel);
 
   host::Files& files_;

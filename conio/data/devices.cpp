@@ -1,6 +1,7 @@
 #include "conio/data/devices.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "conio/base/ascii_case.h"
 
@@ -18,15 +19,20 @@ constexpr Device DEVICES[] = {
 }  // namespace
 
 const Device* SelectDevice(std::string_view name) {
-  if (name.size() < DEVICE_NAME_LENGTH || name[DEVICE_NAME_LENGTH - 1] != ':') return nullptr;
-  const std::string_view stem = name.substr(0, DEVICE_NAME_LENGTH - 1);
   for (const Device& device : DEVICES) {
-    if (std::equal(stem.begin(), stem.end(), device.name.begin(), device.name.end(),
+    const std::size_t length = device.name.size();
+    const std::string_view stem = name.substr(0, length);
+    if (name.size() > length && name[length] == ':' &&
+        std::equal(stem.begin(), stem.end(), device.name.begin(), device.name.end(),
                    [](char typed, char own) { return UpperLetter(typed) == own; })) {
       return &device;
     }
   }
   return nullptr;
+}
+
+std::string_view OptionsAfterDevice(const Device& device, std::string_view name) {
+  return name.substr(device.name.size() + 1);
 }
 
 }  // namespace conio

@@ -1,7 +1,6 @@
 #pragma once
 // The named devices a data-file name can select instead of a disk file.
 
-#include <cstddef>
 #include <string_view>
 
 namespace conio {
@@ -19,12 +18,13 @@ struct Device {
   int port = 0;  // the host's serial port, 1 or 2
 };
 
-// The length of a device name with its colon; a serial port's options follow.
-inline constexpr std::size_t DEVICE_NAME_LENGTH = 5;
-
-// The device a name selects: the name has at least five characters, the
-// fifth a colon, and the first four, in either case, are a device's name.
-// Nothing when the name is a disk name.
+// The device a name selects: the name starts with a device's name, its
+// letters in either case, and a colon follows. Nothing when the name is a
+// disk name.
 const Device* SelectDevice(std::string_view name);
+
+// The rest of a name after the device's name and its colon, where a serial
+// port's options are given.
+std::string_view OptionsAfterDevice(const Device& device, std::string_view name);
 
 }  // namespace conio

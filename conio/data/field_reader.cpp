@@ -15,7 +15,8 @@ constexpr int LF = 0x0A;
 constexpr int NUL = 0x00;
 constexpr int CTRL_Z = 0x1A;
 
-// The first byte that is not a blank (only 0x20: a tab is not skipped).
+// Returns the first byte that is not a blank. Only 0x20 is a blank here: a
+// tab is not skipped.
 [[gnu::always_inline]] inline int SkipBlanks(ChannelBytes& bytes, CodeAddress at) {
   int byte = bytes.Take(at);
   while (byte == BLANK)
@@ -79,8 +80,9 @@ bool CollectField(ChannelBytes& bytes, int byte, AfterCr after_cr, FieldText& te
   }
 }
 
-// After a blank or the end of the data: blanks, then one comma or one line
-// end. Anything else, a NUL too, is left for the next field.
+// Takes what may follow a blank or the end of the data: blanks, then one
+// comma or one line end. Anything else, a NUL too, is left for the next
+// field.
 [[gnu::always_inline]] inline void TakeSeparators(ChannelBytes& bytes, AfterCr after_cr,
                                                   CodeAddress at) {
   const int byte = SkipBlanks(bytes, at);
@@ -99,8 +101,8 @@ std::span<const unsigned char> FieldText::WithoutLeadingBlanks(
   return bytes.subspan(static_cast<std::size_t>(number - bytes.begin()));
 }
 
-// Out of line: the in-place scan beside it in the read statement is the
-// usual path and keeps the registers.
+// This stays out of line so that the in-place scan beside it in the read
+// statement, the usual path, keeps the registers.
 [[gnu::noinline]] FieldText TakeNumberField(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
   // Among the blanks before a field a NUL is an ordinary byte: it begins
   // the field (and is then dropped), so "1 <NUL> 2" has an empty field.

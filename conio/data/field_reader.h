@@ -1,5 +1,6 @@
 #pragma once
-// Cutting the bytes of a channel into the fields of numeric targets.
+// The field reader cuts the bytes of a channel into the fields of numeric
+// targets.
 
 #include <algorithm>
 #include <array>
@@ -13,7 +14,7 @@
 
 namespace conio {
 
-// What follows the CR that ends a field.
+// Whether the byte after the CR that ends a field is looked at.
 enum class AfterCr {
   kTakeLineFeed,   // a disk file or a character device: an LF goes with the CR
   kLeaveLineFeed,  // a named device: the next byte is left alone
@@ -26,7 +27,7 @@ enum class AfterCr {
 // of the text, which is where the kept text ends.
 class FieldText {
  public:
-  // The field's next bytes, in order.
+  // Adds the field's next bytes, in order.
   void Add(std::span<const unsigned char> bytes) {
     if (length_ == 0) bytes = WithoutLeadingBlanks(bytes);
     const std::size_t count = std::min(bytes.size(), KEPT_MAX - length_);
@@ -43,17 +44,18 @@ class FieldText {
   std::size_t length_ = 0;
 };
 
-// The text of the next field for a numeric target, with the separators
-// after it taken. Raises "Input past end of file" when the data ends before
+// Takes the text of the next field for a numeric target, and the separators
+// after it. Raises "Input past end of file" when the data ends before
 // any byte of a field; nothing is taken from beyond the field's line end.
 // A field has no length limit of its own: it is taken to its end, however
 // long, and converts as its whole text would.
 FieldText TakeNumberField(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at);
 
-// The usual field, a plain decimal number that the buffer holds whole with
-// the blank, comma or CR that ends it, scanned in place: true with the
-// number, the field and its separators taken as TakeNumberField takes them.
-// False, with nothing taken, for every other field.
+// Takes the usual field, a plain decimal number that the buffer holds whole
+// with the blank, comma or CR that ends it, by scanning it in place. It
+// returns true with the number, the field and its separators taken as
+// TakeNumberField takes them; for every other field it returns false and
+// takes nothing.
 bool TakePlainNumberField(ChannelBytes& bytes, AfterCr after_cr, DecimalText& number,
                           CodeAddress at);
 

@@ -1,5 +1,5 @@
 #pragma once
-// Finding a completed data-file name on the host file system, one
+// The lookup finds a completed data-file name on the host file system, one
 // component at a time.
 
 #include <optional>
@@ -32,8 +32,8 @@ struct CaseBlindMatch {
   std::optional<std::string> entry = std::nullopt;
 };
 
-// Of the entries of directory equal to completed ignoring case, the first in
-// byte order. The entries are looked at one by one as the host lists them,
+// Returns, of the entries of directory equal to completed ignoring case,
+// the first in byte order. The entries are looked at one by one as the host lists them,
 // so a directory of any size takes the memory of one name.
 CaseBlindMatch MatchIgnoringCase(host::Files& files, const std::string& directory,
                                  std::string_view completed);

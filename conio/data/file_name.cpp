@@ -24,7 +24,7 @@ bool IsWildcard(char c) {
   return c == '*' || c == '?';
 }
 
-// One component, built as its characters arrive.
+// A component is built as its characters arrive.
 class ComponentBuilder {
  public:
   enum class Shape { kEmpty, kDot, kDotDot, kOrdinary };
@@ -117,7 +117,8 @@ Completion Refused(RunErrorNumber error) {
 
 }  // namespace
 
-// Left to right: the drive, the current directory, then each character.
+// The name is completed left to right: first the drive, then the current
+// directory, then each character in turn.
 // The name must end in a file's own name: a name that ends with a
 // separator, with . or .., or is a drive alone is refused, and so is an
 // empty component.

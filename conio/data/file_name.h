@@ -1,6 +1,7 @@
 #pragma once
-// Completing and checking a typed data-file name: the drive, the current
-// directory, upper case, dot components and the 8.3 cut.
+// The completion turns a typed data-file name into the name the lookup
+// uses, and checks it on the way: the drive, the current directory, upper
+// case, dot components and the 8.3 cut.
 
 #include <cstddef>
 #include <functional>

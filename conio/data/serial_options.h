@@ -1,5 +1,5 @@
 #pragma once
-// The options after a serial port's colon.
+// Parses the options that follow a serial port's colon.
 
 #include <optional>
 #include <string_view>

@@ -1,8 +1,8 @@
 #pragma once
-// What the runtime needs from the machine it runs on. The POSIX
-// implementations live beside this file and are the only code that makes
-// system calls; tests implement the same interfaces with scripted input and
-// captured output.
+// What the runtime needs from the machine it runs on. Each host implements
+// these interfaces in a folder of its own (conio/posix/, conio/windows/), and
+// only the hosts make system calls; the tests implement them too, with
+// scripted input and captured output.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,8 @@
 
 namespace conio::host {
 
-// Fixed at start-up: whether each standard stream is the user's terminal.
+// Whether each standard stream is the user's terminal; this is fixed at
+// start-up.
 struct ConsoleFlags {
   bool input_is_console = false;
   bool output_is_console = false;
@@ -43,17 +44,18 @@ struct Position {
 // How the terminal's cursor is shown.
 enum class CursorShape : std::uint8_t { kHidden, kUnderline, kBlock };
 
-// Standard input and output, and the terminal that shows the display.
+// The console is standard input and output, and the terminal that shows the
+// display.
 class Console {
  public:
   virtual ~Console() = default;
   virtual ConsoleFlags Flags() const = 0;
 
-  // The next byte of standard input (keys, when it is the terminal), or
-  // nothing when the input has ended.
+  // Returns the next byte of standard input (keys, when it is the terminal),
+  // or nothing when the input has ended.
   virtual std::optional<unsigned char> ReadInputByte() = 0;
-  // Whether a byte of standard input can be read within the timeout. What is
-  // drawn reaches the terminal first, unless the timeout is 0.
+  // Tells whether a byte of standard input can be read within the timeout.
+  // What is drawn reaches the terminal first, unless the timeout is 0.
   virtual bool InputWaiting(int timeout_ms) = 0;
   // Drops every byte of standard input already typed and not yet read.
   virtual void DiscardWaitingInput() = 0;
@@ -63,31 +65,33 @@ class Console {
   // terminal, where the host reads none of them then).
   virtual bool BreakKeyTyped() = 0;
 
-  // Bytes to standard output: at once to a terminal, else they may wait
-  // until the next read of input, a wait, a Flush or the end. A short write
-  // goes on with the rest; a failed one loses its bytes, and the dialogue
-  // goes on as if they had been written.
+  // Writes bytes to standard output: at once to a terminal, while to a
+  // stream they may wait until the next read of input, a wait, a Flush or the
+  // end. A short write goes on with the rest; a failed one loses its bytes,
+  // and the dialogue goes on as if they had been written.
   virtual void WriteOutput(std::string_view bytes) = 0;
-  // Every byte written so far reaches its stream or terminal, and the
-  // terminal's cursor stands where it was last placed.
+  // Makes every byte written so far reach its stream or terminal, and leaves
+  // the terminal's cursor where it was last placed.
   virtual void Flush() = 0;
   virtual void Pause(int milliseconds) = 0;
 
-  // The terminal that shows the display, when there is one. What is drawn
-  // on it may wait until Flush.
+  // Tells whether a terminal shows the display. What is drawn on it may wait
+  // until Flush.
   virtual bool HasDisplay() const = 0;
-  // The display's size at start; 80 by 25 when there is no terminal.
+  // Returns the display's size at start, or 80 by 25 when there is no
+  // terminal.
   virtual ScreenSize DisplaySize() const = 0;
-  // Where the terminal's cursor stands at start; the first column of the
-  // bottom row when the terminal does not tell.
+  // Returns where the terminal's cursor stands at start, or the first column
+  // of the bottom row when the terminal does not tell.
   virtual Position StartCursor() = 0;
-  // Character codes (code page 437, one cell each) in the cells from `at`
-  // on; they end on at's row.
+  // Puts character codes (code page 437, one cell each) into the cells from
+  // `at` on; they end on at's row.
   virtual void PutCells(Position at, std::string_view codes) = 0;
-  // Rows 2 to R - 1 move up one row, row 1 is lost (to the terminal's
-  // scrollback, where it keeps one), row R - 1 becomes blank and row R stays.
+  // Scrolls the text window: rows 2 to R - 1 move up one row, row 1 is lost
+  // (to the terminal's scrollback, where it keeps one), row R - 1 becomes
+  // blank and row R stays.
   virtual void ScrollTextWindow() = 0;
-  // Where the visible cursor stands; column W + 1 shows on column W.
+  // Places the visible cursor; column W + 1 shows on column W.
   virtual void PlaceCursor(Position at) = 0;
   virtual void SetCursorShape(CursorShape shape) = 0;
 };
@@ -95,7 +99,8 @@ class Console {
 class Environment {
  public:
   virtual ~Environment() = default;
-  // The value of the entry whose name is exactly this one (case counts).
+  // Returns the value of the entry whose name is exactly this one (case
+  // counts).
   virtual std::optional<std::string> Value(std::string_view name) const = 0;
 };
 
@@ -128,18 +133,20 @@ class Files {
   struct Transfer {
     std::size_t count = 0;
     std::optional<RunErrorNumber> error = std::nullopt;  // the run-time error when the read failed
-    // Nothing was read: a device read gave way to keys typed on the
-    // terminal, to be looked at before the device is read again.
+    // True when nothing was read because a device read gave way to keys
+    // typed on the terminal, which are looked at before the device is read
+    // again.
     bool keys_typed = false;
   };
 
-  // The drive (A to Z) of a name that names none.
+  // Returns the current drive (A to Z), the one of a name that names none.
   virtual char CurrentDrive() = 0;
-  // A drive's current directory, its names from the root down (empty for
-  // the root), or nothing when there is no such drive or it cannot be told.
+  // Returns a drive's current directory, its names from the root down
+  // (empty for the root), or nothing when there is no such drive or it
+  // cannot be told.
   virtual std::optional<std::vector<std::string>> CurrentDirectory(char drive) = 0;
-  // The host path of a drive's root directory, ending in a slash, or
-  // nothing when there is no such drive.
+  // Returns the host path of a drive's root directory, ending in a slash,
+  // or nothing when there is no such drive.
   virtual std::optional<std::string> DriveRoot(char drive) = 0;
   virtual EntryKind Kind(const std::string& path) = 0;
   // Gives take each name in a directory, without . and .., in the order the
@@ -147,20 +154,23 @@ class Files {
   virtual bool ListDirectory(const std::string& path,
                              const std::function<void(std::string_view)>& take) = 0;
 
-  // An existing file, never created or written.
+  // Opens an existing file for reading; a file is never created or written.
   virtual Opened OpenForReading(const std::string& path) = 0;
-  // The keyboard: standard input.
+  // Opens the keyboard, which is standard input.
   virtual Opened OpenKeyboard() = 0;
-  // The host's first (1) or second (2) serial port, read-only, switched to
-  // raw transfer with the given settings applied.
+  // Opens the host's first (1) or second (2) serial port read-only, switched
+  // to raw transfer with the given settings applied.
   virtual Opened OpenSerialPort(int port, const SerialOptions& options) = 0;
-  // A terminal, a FIFO or another character device, read byte by byte.
+  // Tells whether the handle is a terminal, a FIFO or another character
+  // device, which is read byte by byte.
   virtual bool IsCharacterDevice(int handle) = 0;
-  // Every byte passed on unchanged from now on; false when refused.
+  // Makes the device pass every byte on unchanged from now on; returns false
+  // when the host refuses.
   virtual bool SwitchToRawTransfer(int handle) = 0;
 
   virtual Transfer Read(int handle, std::span<unsigned char> buffer) = 0;
-  // The run-time error of a refused close; the handle is released either way.
+  // Closes the handle, which is released either way, and returns the
+  // run-time error of a refused close.
   virtual std::optional<RunErrorNumber> Close(int handle) = 0;
 };
 

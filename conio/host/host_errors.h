@@ -18,7 +18,8 @@ enum class HostOperation {
   kDeviceTransfer,  // reading or closing a character device
 };
 
-// Why the host refused, after the reasons the failure tables name.
+// The reason a host gives for a refusal, sorted into the causes that the
+// table of run-time errors tells apart.
 enum class HostCause : std::uint8_t {
   kNotFound,
   kPathNotFound,

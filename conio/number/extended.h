@@ -34,8 +34,8 @@ enum class Fault : std::uint8_t {
   kOverflow,      // a result beyond the format it is rounded to
 };
 
-// The run-time error a fault raises: invalid and overflow are "Overflow",
-// a division of a nonzero value by zero is "Division by zero".
+// Returns the run-time error a fault raises: invalid and overflow are
+// "Overflow", a division of a nonzero value by zero is "Division by zero".
 RunErrorNumber FaultError(Fault fault);
 
 // Whether the host's long double is the 80-bit extended format, laid out as
@@ -258,8 +258,8 @@ decltype(auto) InSelectedArithmetic(Body&& body) {
   return body(std::type_identity<SoftwareExtended>{});
 }
 
-// A rounded Single as it is stored: one that is not finite (beyond the
-// Single range, or a NaN) raises "Overflow".
+// Checks a rounded Single as it is stored: one that is not finite (beyond
+// the Single range, or a NaN) raises "Overflow".
 inline float FiniteSingle(float single, CodeAddress at) {
   if (!std::isfinite(single)) [[unlikely]] {
     RaiseRunError(FaultError(Fault::kOverflow), at);
@@ -267,7 +267,7 @@ inline float FiniteSingle(float single, CodeAddress at) {
   return single;
 }
 
-// The store of an expression into a Single variable: raises the first fault
+// Stores an expression into a Single variable. It raises the first fault
 // a division noted, or "Overflow" when the value is not finite (a fault of
 // another step) or rounds beyond the largest Single (magnitude
 // 2^128 - 2^103 or more: exactly those values round to an infinity).
@@ -295,11 +295,12 @@ inline float StoreSingleSum(float left, float right, CodeAddress at) {
   return FiniteSingle(left + right, at);
 }
 
-// The same store for a value that is already a double.
+// Stores a value that is already a double in the same way.
 float StoreSingleFromDouble(double value, CodeAddress at);
 
-// A Single used as an array index: nearest integer, ties to even; outside
-// -32768..32767 it is an invalid operation and raises "Overflow".
+// Rounds a Single used as an array index to the nearest integer, ties to
+// even; outside -32768..32767 it is an invalid operation and raises
+// "Overflow".
 inline std::int16_t ToIndex(float value, CodeAddress at) {
   // -32768.5 rounds to -32768 (even); 32767.5 rounds to 32768. A NaN fails.
   if (!(value >= -32768.5f && value < 32767.5f)) [[unlikely]] {

@@ -54,16 +54,16 @@ struct DecimalText {
   bool point_or_letter = false;  // a decimal point or an exponent letter
 };
 
-// The plain decimal number at the start of text: an optional sign, then at
-// least one digit and at most one point among the digits, up to the first
-// character that cannot continue it (a second point is one). Its length,
-// with its parts in number; 0 when there is none, or when it is longer than
-// the conversion examines. A field that holds just this number converts to
-// DecimalTarget(number).
+// Scans the plain decimal number at the start of text: an optional sign,
+// then at least one digit and at most one point among the digits, up to the
+// first character that cannot continue it (a second point is one). Returns
+// its length, with its parts in number, or 0 when there is none or when it
+// is longer than the conversion examines. A field that holds just this
+// number converts to DecimalTarget(number).
 std::size_t ScanPlainDecimal(std::string_view text, DecimalText& number);
 
-// The value of a scanned decimal number for a target of this kind, with the
-// errors of ConvertNumberField.
+// Returns the value of a scanned decimal number for a target of this kind,
+// raising the errors of ConvertNumberField.
 double DecimalTarget(const DecimalText& number, NumberKind kind, CodeAddress at);
 
 }  // namespace conio

@@ -20,7 +20,7 @@ std::size_t WriteNumberText(float value, char* out);
 
 std::string NumberToText(float value);
 
-// The text without its leading blanks (0x20 only).
+// Returns the text without its leading blanks (0x20 only).
 std::string LeftTrim(std::string_view text);
 
 }  // namespace conio

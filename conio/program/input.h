@@ -1,6 +1,6 @@
 #pragma once
-// The input statement as the program uses it: one target and the prompt as
-// given, and a break key ends the program.
+// The input statement as the program uses it takes one target with the
+// prompt as given, and a break key typed at it ends the program.
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
-// Everything the program talks to while it runs: the console and the channel
-// table, over one host.
+// The runtime holds everything the program talks to while it runs: the
+// console and the channel table, over one host.
 
 #include "conio/console/console_session.h"
 #include "conio/data/channels.h"

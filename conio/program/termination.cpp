@@ -43,7 +43,8 @@ void WriteReport(Runtime& runtime, const RunError& error) {
   runtime.console.out.LineEnd();
 }
 
-// One key, not echoed, after the keys typed before the prompt are dropped.
+// Waits for one key, not echoed, after the keys typed before the prompt are
+// dropped.
 // A paste ends the wait with its first key; the rest stays for the shell.
 void AwaitKey(host::Console& console) {
   console.Flush();
@@ -67,7 +68,7 @@ int FinishProgram(Runtime& runtime, EndReason reason) {
   return 0;
 }
 
-// The normal end.
+// The normal end closes the channels and writes nothing more.
 int EndProgram(Runtime& runtime) {
   return FinishProgram(runtime, EndReason::kNormal);
 }
@@ -83,7 +84,9 @@ void BreakEnd(Runtime& runtime) {
 int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
   Runtime runtime(host);
   // A data source that never answers can still be stopped: Ctrl-C typed
-  // while it is read ends the program as it does at a prompt.
+  // while it is read ends the program as it does at a prompt. The terminal
+  // is in raw mode, where Ctrl-C is a byte and not a signal, so the read has
+  // to ask the console for it.
   runtime.channels.OnKeysTyped([&runtime] {
     if (runtime.console.keys.BreakKeyTyped()) BreakEnd(runtime);
   });

@@ -1,6 +1,6 @@
 #pragma once
-// Start-up and every end of the program: the normal end, the report of a
-// run-time error, the break, and the steps they share.
+// These run the start-up and every end of the program: the normal end, the
+// report of a run-time error, the break, and the steps they share.
 
 #include <functional>
 
@@ -18,7 +18,8 @@ struct ProgramEnd {
   EndReason reason;
 };
 
-// The break: "*Break*" at the cursor, then the end. Never returns.
+// Ends the program by the break: "*Break*" is written at the cursor, then
+// the end steps run. Never returns.
 [[noreturn]] void BreakEnd(Runtime& runtime);
 
 // Runs the program's body between start-up and the end steps, whichever way

@@ -208,6 +208,52 @@ TEST(NumberField, PointsLeadingZerosAndTheEighteenDigitMantissa) {
   });
 }
 
+// The in-place scan of a plain number must find the parts the full scan
+// finds: the significant digits and the point decide which powers of ten
+// scale the mantissa, and so the rounding, even where the value looks equal.
+TEST(PlainDecimal, FindsTheMantissaItsDigitsAndThePoint) {
+  const struct {
+    const char* text;
+    std::size_t length;
+    bool negative;
+    std::uint64_t mantissa;
+    int significant;
+    int point;
+    bool point_seen;
+  } cases[] = {
+      {"184.630 ", 7, false, 184630, 6, 3, true},
+      {"-000.0125,", 9, true, 125, 3, -1, true},
+      {"+.5", 3, false, 5, 1, 0, true},
+      {"5.", 2, false, 5, 1, 1, true},
+      {"-0", 2, true, 0, 0, 0, false},
+      {"0.0", 3, false, 0, 0, -1, true},
+      {"1200\r", 4, false, 1200, 4, 4, false},
+      {"1.2.3", 3, false, 12, 2, 1, true},
+      {"123456789012345678", 18, false, 123456789012345678, 18, 18, false},
+      {".000000000000000001", 19, false, 1, 1, -17, true},
+      // Digits past the eighteenth are cut off but still count in the point.
+      {"1234567890123456789", 19, false, 123456789012345678, 18, 19, false},
+      {"0.0000000000000000001", 21, false, 1, 1, -18, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    conio::DecimalText number;
+    ASSERT_EQ(conio::ScanPlainDecimal(c.text, number), c.length);
+    EXPECT_EQ(number.negative, c.negative);
+    EXPECT_EQ(number.mantissa, c.mantissa);
+    EXPECT_EQ(number.significant, c.significant);
+    EXPECT_EQ(number.point, c.point);
+    EXPECT_EQ(number.point_or_letter, c.point_seen);
+    EXPECT_EQ(number.exponent, 0);
+    EXPECT_TRUE(number.any_digit);
+  }
+  // Without a digit there is no plain number.
+  for (const char* text : {"-", ".", "x1"}) {
+    conio::DecimalText number;
+    EXPECT_EQ(conio::ScanPlainDecimal(text, number), 0u) << text;
+  }
+}
+
 // Decimal texts that must give the same value to the bit: each pair reaches
 // the same mantissa and decimal exponent.
 TEST(NumberField, TextsThatReachTheSameMantissaAndExponentReadAlike) {
@@ -614,19 +660,21 @@ int allocations = 0;
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// The replacements are never inlined: once GCC 12 sees the malloc() inside a
+// new or the free() inside a delete, it takes the pair for a mismatched one.
+[[gnu::noinline]] void* operator new(std::size_t size) {
   ++allocations;
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   ++allocations;
   return std::malloc(size == 0 ? 1 : size);
 }
-void operator delete(void* memory) noexcept {
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
   std::free(memory);
 }
-void operator delete(void* memory, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
   std::free(memory);
 }
 
