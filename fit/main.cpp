@@ -12,7 +12,6 @@ int main() {
   conio::host::PosixConsole console;
   conio::host::PosixEnvironment environment;
   conio::host::PosixFiles files;
-  files.FlushBeforeWaits(console);
   if (console.Flags().input_is_console) files.WatchTerminalKeys();
   int status = 0;
   {

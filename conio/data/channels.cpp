@@ -84,6 +84,7 @@ void Channels::OpenForInput(std::string_view name, int channel, CodeAddress at) 
     if (completion.error) RaiseRunError(*completion.error, at);
   }
   if (table_[channel]) RaiseRunError(RunErrorNumber::kFileAlreadyOpen, at);
+  before_open_();
   table_[channel] =
       device != nullptr ? OpenDevice(*device, name, at) : OpenDiskName(completion.name, at);
 }

@@ -46,6 +46,10 @@ class Channels {
   // Sets what a read does with keys typed on the terminal while a device is
   // read; until it is set, a read leaves them alone.
   void OnKeysTyped(KeysTyped keys_typed) { keys_typed_ = std::move(keys_typed); }
+  // Sets what is done before a file or a device is opened: an open can wait
+  // for as long as the other side likes (a FIFO without a writer, a port),
+  // so whatever the program has written must reach its reader first.
+  void BeforeOpen(std::function<void()> before_open) { before_open_ = std::move(before_open); }
 
   struct Channel;
 
@@ -62,6 +66,7 @@ class Channels {
 
   host::Files& files_;
   KeysTyped keys_typed_ = [] {};
+  std::function<void()> before_open_ = [] {};
   std::array<ChannelPtr, MAX_CHANNEL + 1> table_;
 };
 

@@ -127,7 +127,6 @@ Files::Opened PosixFiles::OpenForReading(const std::string& path) {
   // A FIFO without a writer would hold a blocking open, which the break
   // key could not end; opened without blocking it is waited for in its
   // reads instead. The flag changes nothing for a disk file.
-  FlushConsole();
   const int fd = OpenReadOnly(path, watch_terminal_ ? O_NONBLOCK : 0);
   if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenFile)};
   struct stat info {};
@@ -147,7 +146,6 @@ Files::Opened PosixFiles::OpenKeyboard() {
 
 Files::Opened PosixFiles::OpenSerialPort(int port, const SerialOptions& options) {
   // Not blocking in the open, so that a line without carrier opens at once.
-  FlushConsole();
   const int fd = OpenReadOnly(serial_ports_.at(static_cast<std::size_t>(port - 1)), O_NONBLOCK);
   if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenPort)};
   termios saved{};

@@ -20,11 +20,6 @@ class PosixFiles final : public Files {
   // keys_typed) and no other key is read. A FIFO that has no writer is
   // opened at once and waited for in its reads.
   void WatchTerminalKeys() { watch_terminal_ = true; }
-  // What was written to the console reaches its stream or terminal before
-  // a data source is opened: the open and the reads after it may wait as
-  // long as the source likes (a FIFO, a device, a slow disk), and nothing is
-  // written between them.
-  void FlushBeforeWaits(Console& console) { console_ = &console; }
 
   // The one drive, C:, whose root is the host's root.
   char CurrentDrive() override { return DRIVE; }
@@ -51,14 +46,10 @@ class PosixFiles final : public Files {
   Opened Keep(int fd, bool device);
   void KeepSwitched(int fd, const termios& saved);
   bool IsDevice(int handle) const;
-  void FlushConsole() {
-    if (console_ != nullptr) console_->Flush();
-  }
 
   SerialPorts serial_ports_;
   std::map<int, Handle> handles_;
   bool watch_terminal_ = false;
-  Console* console_ = nullptr;
   int watched_open_ = 0;  // watched handles open: the interrupt key breaks while any is
 };
 

@@ -90,6 +90,7 @@ int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
   runtime.channels.OnKeysTyped([&runtime] {
     if (runtime.console.keys.BreakKeyTyped()) BreakEnd(runtime);
   });
+  runtime.channels.BeforeOpen([&host] { host.console.Flush(); });
   EndReason reason = EndReason::kNormal;
   try {
     ShowNo87(runtime, SelectArithmeticByNo87(runtime));
