@@ -40,6 +40,8 @@ class LineReader {
   // The line when the key accepted it, nothing for a break.
   std::optional<std::string> Finished(EditOutcome outcome) const;
   void ToggleKeyLine();
+  // Waits for a key, taking every new size of the terminal meanwhile.
+  void AwaitKey();
   void SetCursor(host::CursorShape shape);
   [[noreturn]] void InputEnded();
 
@@ -57,6 +59,13 @@ LineReader::LineReader(ConsoleSession& console, CodeAddress at, LineEdit::Source
 
 void LineReader::SetCursor(host::CursorShape shape) {
   if (screen_) screen_->SetCursorShape(shape);
+}
+
+void LineReader::AwaitKey() {
+  while (!console_.keys.WaitForInput()) {
+    if (!screen_) continue;
+    if (const auto resize = screen_->FollowTerminalSize()) echo_->Resized(edit_, *resize);
+  }
 }
 
 void LineReader::ToggleKeyLine() {
@@ -92,6 +101,7 @@ std::optional<std::string> LineReader::FromTerminal() {
     if (!console.InputWaiting(0)) {
       Apply(edit_.PlaceGroup());
       SetCursor(edit_.insert_mode() ? host::CursorShape::kBlock : host::CursorShape::kUnderline);
+      AwaitKey();
     }
     const std::optional<Key> key = ReadKey(console, decoder);
     SetCursor(host::CursorShape::kHidden);

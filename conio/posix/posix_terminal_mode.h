@@ -36,6 +36,8 @@ void SetCursorRestore(int fd, std::string_view bytes);
 
 // Whether the program was resumed after a stop since the last call.
 bool TakeResumed();
+// How many times the program was resumed so far.
+int ResumeCount();
 
 // A closed pipe on standard output must not end the program.
 void IgnoreBrokenPipes();

@@ -41,10 +41,15 @@ void WriteReport(Runtime& runtime, const RunError& error) {
 
 // One key, not echoed, after the keys typed before the prompt are dropped.
 // A paste ends the wait with its first key; the rest stays for the shell.
-void AwaitKey(host::Console& console) {
+// The display follows the terminal's size while the key is awaited.
+void AwaitKey(ConsoleSession& session) {
+  host::Console& console = session.keys;
   console.Flush();
   console.Pause(END_PAUSE_MS);
   console.DiscardWaitingInput();
+  while (!console.WaitForInput()) {
+    if (Display* screen = session.out.Screen()) screen->FollowTerminalSize();
+  }
   KeyDecoder decoder;
   ReadKey(console, decoder);
 }
@@ -56,7 +61,7 @@ int FinishProgram(Runtime& runtime, EndReason reason) {
   if (reason != EndReason::kNormal && both_console) {
     runtime.console.out.LineEnd();
     runtime.console.out.PutText(HIT_ANY_KEY);
-    AwaitKey(runtime.console.keys);
+    AwaitKey(runtime.console);
     runtime.console.out.LineEnd();
   }
   runtime.console.out.Flush();

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "conio/terminal/cursor_report.h"
 #include "conio/terminal/terminal_renderer.h"
@@ -20,11 +21,43 @@ using conio::host::TerminalRenderer;
 
 constexpr ScreenSize SCREEN{80, 25};
 const std::string COLOURS = "\x1b[0m";
+const std::string START_STATE = "\x1b[r\x1b[4l\x1b[?6l\x1b[?7h";
 
-TerminalRenderer At(Position start, bool utf8 = false) {
-  TerminalRenderer renderer(SCREEN, utf8);
-  renderer.StartAt(start);
+// A renderer whose start bytes have gone out, the terminal's cursor at start.
+TerminalRenderer At(Position start, bool utf8 = false, ScreenSize terminal = SCREEN) {
+  TerminalRenderer renderer(terminal, utf8);
+  renderer.Start(start);
+  renderer.TakeBytes();
   return renderer;
+}
+
+// The terminal's cursor is known from where the drawing starts: where the
+// terminal said, or the bottom row, where the renderer puts it. The state
+// bytes first, since a scroll region or insert mode left by another program
+// would misplace every row; they put the cursor at the top left, so it is
+// placed again.
+TEST(TerminalRenderer, TheStartSetsTheStateAndPlacesTheCursor) {
+  struct Case {
+    const char* what;
+    ScreenSize terminal;
+    std::optional<Position> answer;
+    Position model;
+    std::string bytes;
+  } cases[] = {
+      {"answered", SCREEN, Position{10, 5}, {10, 5}, "\x1b[10;5H"},
+      {"no answer: the bottom row", SCREEN, std::nullopt, {25, 1}, "\x1b[25;1H"},
+      {"answered off the screen", SCREEN, Position{40, 99}, {25, 80}, "\x1b[25;80H"},
+      {"a huge terminal: the model in its bottom rows", {2000, 3000}, Position{2990, 1500},
+       {1014, 1024}, "\x1b[2990;1024H"},
+      {"a huge terminal, its cursor above the model", {2000, 3000}, Position{3, 1}, {1, 1},
+       "\x1b[1977;1H"},
+      {"one row", {40, 1}, std::nullopt, {1, 1}, "\x1b[1;1H"},
+  };
+  for (const Case& c : cases) {
+    TerminalRenderer renderer(c.terminal, false);
+    EXPECT_EQ(renderer.Start(c.answer), c.model) << c.what;
+    EXPECT_EQ(renderer.TakeBytes(), START_STATE + c.bytes) << c.what;
+  }
 }
 
 TEST(TerminalRenderer, ALineEndIsCrLfAndTheCursorFollowsTheModel) {
@@ -93,8 +126,7 @@ TEST(TerminalRenderer, Scrolling) {
 // the program drew it (blank where it drew nothing), scrolled as the window
 // scrolled, then the cursor at its place in its shape.
 TEST(TerminalRenderer, RedrawShowsEveryRowAsDrawn) {
-  TerminalRenderer renderer(ScreenSize{6, 4}, false);
-  renderer.StartAt({1, 1});
+  TerminalRenderer renderer = At({1, 1}, false, {6, 4});
   renderer.PutCells({1, 1}, "top");
   renderer.PutCells({2, 1}, "full\x01!");
   renderer.PutCells({3, 2}, "ab");
@@ -196,7 +228,40 @@ TEST(CursorReport, TheAnswerAmongTypedKeys) {
       }
     }
     EXPECT_EQ(answer, c.answer) << c.what;
-    EXPECT_EQ(scanner.TakeTyped(), c.typed) << c.what;
+    EXPECT_EQ(scanner.TakeTyped() + scanner.TakeHeld(), c.typed) << c.what;
+  }
+}
+
+// An answer that comes after the wait for it is over arrives among later
+// keys, in reads of any size, and is taken out of them wherever it comes.
+// Bytes that start an answer and then rest are keys (Esc, or a key of the
+// same form typed by the user), and the answer can still come after them.
+TEST(CursorReport, ALateAnswerAmongTheReadsOfKeys) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> reads;  // a rest after each
+    std::string typed;
+    bool answered;
+  } cases[] = {
+      {"alone", {"\x1b[1;5R"}, "", true},
+      {"between keys", {"1\x1b[1;5R2"}, "12", true},
+      {"Esc alone, then the answer", {"\x1b", "\x1b[3;4R"}, "\x1b", true},
+      {"an arrow key", {"\x1b[A"}, "\x1b[A", false},
+      {"an answer broken off by a rest, then a real one", {"\x1b[2;", "7\x1b[9;9R"}, "\x1b[2;7",
+       true},
+      {"after the answer the same bytes are a key", {"\x1b[1;5R\x1b[1;5R"}, "\x1b[1;5R", true},
+  };
+  for (const Case& c : cases) {
+    CursorReportScanner scanner;
+    std::string typed;
+    for (const std::string& read : c.reads) {
+      for (const char byte : read)
+        scanner.Feed(static_cast<unsigned char>(byte));
+      typed += scanner.TakeTyped();
+      typed += scanner.TakeHeld();
+    }
+    EXPECT_EQ(typed, c.typed) << c.what;
+    EXPECT_EQ(scanner.Answered(), c.answered) << c.what;
   }
 }
 
