@@ -54,6 +54,7 @@ TerminalRenderer::TerminalRenderer(ScreenSize terminal, bool utf8)
 }
 
 Position TerminalRenderer::Start(std::optional<Position> terminal_cursor) {
+  started_ = true;
   out_ += START_STATE;
   const Position at = terminal_cursor ? *terminal_cursor : Position{terminal_.rows, 1};
   at_ = {std::clamp(at.row - row_offset_, 1, rows_), std::clamp(at.column, 1, columns_)};
@@ -237,6 +238,7 @@ void TerminalRenderer::SetCursorShape(CursorShape shape) {
 }
 
 std::string TerminalRenderer::TakeBytes() {
+  if (!started_) return std::exchange(out_, {});
   if (redraw_pending_) Redraw();
   // The model's column W + 1 shows on column W. A terminal W wide holds its
   // cursor there after the W-th cell, waiting to wrap; a wider one does not.

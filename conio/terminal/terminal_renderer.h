@@ -115,6 +115,7 @@ class TerminalRenderer {
   // The terminal's cursor, in model rows and columns. Column W + 1: after
   // the W-th cell of the row.
   Position at_;
+  bool started_ = false;   // the cursor is the terminal's own until Start
   bool at_known_ = false;  // false: the next move is absolute
   Position wanted_;        // where the model's cursor is
   // The first cell the program drew from: cells before it (rows above,
