@@ -38,7 +38,8 @@ std::optional<unsigned char> TestConsole::ReadInputByte() {
 }
 
 bool TestConsole::InputWaiting(int) {
-  return next_ < input_.size() && !idle_before.contains(next_);
+  // The terminal takes a new size while the typist rests.
+  return next_ < input_.size() && !idle_before.contains(next_) && !resize_before.contains(next_);
 }
 
 bool TestConsole::WaitForInput() {

@@ -90,7 +90,7 @@ class TestConsole final : public conio::host::Console {
   std::set<std::size_t> idle_before;
   ScreenSize terminal;  // the terminal's size
   // Input positions before which the terminal takes a new size, seen by the
-  // next wait for input there.
+  // next wait for input there; nothing is waiting until then.
   std::map<std::size_t, ScreenSize> resize_before;
   int resizes = 0;  // sizes the display took
 
