@@ -35,7 +35,7 @@ case_resize_grow() {
   tm send-keys -t "$CASE" C-t
   wait_rows 39 "$KEY_LINE"
   type_when_asked "$SEVEN_POINTS"
-  wait_rows 26 "More data (Y/n)? "
+  wait_rows 27 "More data (Y/n)? "
   wait_rows 39 "$KEY_LINE"
   type_when_asked $'n\r'
   predict_resized "0:120x40" 80 25 1 1 $'\x14'"$SEVEN_POINTS"$'n\r'
@@ -52,7 +52,8 @@ case_resize_shrink() {
   wait_rows 13 "x(3) = "
   wait_reading_terminal "$(kavlorn_pid)"
   resize_pane 40 12
-  wait_rows 9 "y(2) = 5" "More data (Y/n)? " "x(3) = "
+  # Drawn again, a row ends where its last character stands.
+  wait_rows 8 "y(2) = 5" "More data (Y/n)?" "x(3) =" ""
   type_when_asked "$after"
   predict_resized "${#before}:40x12" 80 25 1 1 "$before$after"
   expect_normal_end_as_model
@@ -79,9 +80,9 @@ case_resize_narrow_while_editing() {
   wait_cursor "shown 8 38"
   tm send-keys -t "$CASE" C-u 7
   wait_rows 7 "x(1) = 7" ""
-  type_when_asked $'\r3\rn\r'
+  type_when_asked $'\r3\r\r2\r5\rn\r'
   predict_resized "$((2 + 60)):40x25" 80 25 1 1 \
-    $'n\r'"$digits$(printf '\x7f%.0s' {1..30})"$'\x157\r3\rn\r'
+    $'n\r'"$digits$(printf '\x7f%.0s' {1..30})"$'\x157\r3\r\r2\r5\rn\r'
   expect_normal_end_as_model
 }
 
@@ -100,10 +101,11 @@ case_resize_while_stopped() {
   resize_pane 40 12
   touch "$WORK/$CASE.fg"
   wait_rows 0 "${BANNER[0]}" "${BANNER[1]}" "  y = a + b*x" "${BANNER[3]}" "" \
-    "${FIRST_PROMPT}n" "Enter x,y:" "x(1) = "
+    "${FIRST_PROMPT}n" "Enter x,y:" "x(1) ="
+  wait_cursor "shown 8 8"
   wait_reading_terminal "$pid"
-  type_when_asked $'5\r3\rn\r'
-  predict_resized "2:40x12" 80 25 1 1 $'n\r5\r3\rn\r'
+  type_when_asked $'5\r3\r\r2\r5\rn\r'
+  predict_resized "2:40x12" 80 25 1 1 $'n\r5\r3\r\r2\r5\rn\r'
   expect_normal_end_as_model
 }
 
@@ -222,7 +224,8 @@ case_tiny_terminal() {
   else
     wait_file "$WORK/$CASE.after" "the terminal mode after the run"
     expect_mode_restored
-    wait_until "DONE:0" some_row_is "DONE:0"
+    # The shell's row wraps at one column: its joined rows tell the status.
+    tm capture-pane -p -J -S - -t "$CASE" | grep -qx "DONE:0 *" || fail "no DONE:0 in the pane"
   fi
 }
 

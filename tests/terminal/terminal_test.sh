@@ -226,18 +226,17 @@ while [ "$i" -le "$FILL" ]; do echo "fill $i"; i=$((i + 1)); done
 [ -n "$PRINT" ] && printf "%b" "$PRINT"
 [ -n "$SLEEP" ] && sleep "$SLEEP"
 [ -n "$JOBS" ] && set -m
-program() { $SIGNALS sh -c '\''echo $$ >"$1.pid"; shift; exec "$@"'\'' sh "$0" $WRAP "$1"; }
+launch='\''echo $$ >"$1.pid"; shift; exec "$@"'\''
 if [ -n "$INPUT" ]; then
-  program "$1" <"$INPUT"
+  sh -c "$launch" sh "$0" $WRAP "$1" <"$INPUT"
 elif [ -n "$BACKGROUND" ]; then
   # A shell without a terminal of its own hands its jobs SIGTTIN and SIGTTOU ignored; an
   # interactive one leaves them to stop a job that uses the terminal in the background.
-  SIGNALS="env --default-signal=SIGTTIN,SIGTTOU"
-  program "$1" 0<&0 &
+  env --default-signal=SIGTTIN,SIGTTOU sh -c "$launch" sh "$0" "$1" 0<&0 &
   until [ -e "$0.fg" ]; do sleep 0.05; done
   fg >/dev/null
 else
-  program "$1"
+  sh -c "$launch" sh "$0" $WRAP "$1"
 fi
 status=$?
 if [ -n "$JOBS" ] && [ "$status" -eq 148 ]; then
