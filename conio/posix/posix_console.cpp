@@ -211,13 +211,10 @@ void PosixConsole::FollowWindowSize() {
   const std::optional<ScreenSize> size = WindowSize(display_fd_);
   if (!size || *size == terminal_size_) return;
   terminal_size_ = *size;
-  if (DisplayModelSize(*size) != renderer_->Size()) {
+  if (renderer_->TakeTerminalSize(*size)) {
     size_changed_ = true;
     return;
   }
-  // The model keeps its size (a huge window grew further): only where it
-  // is drawn changes.
-  renderer_->Resize(*size, 0);
   SetCursorRestore(display_fd_, renderer_->RestoreBytes());
 }
 

@@ -117,11 +117,16 @@ void TerminalRenderer::PutCode(unsigned char code) {
 
 void TerminalRenderer::PutCells(Position at, std::string_view codes) {
   if (at.row < 1 || at.row > rows_ || at.column < 1 || at.column > columns_) return;
+  has_drawing_ = true;
   std::string& row = cells_[static_cast<std::size_t>(at.row - 1)];
   const auto from = static_cast<std::size_t>(at.column - 1);
   codes = codes.substr(0, row.size() - from);
   row.replace(from, codes.size(), codes);
-  if (at.row == rows_) bottom_row_owned_ = true;
+  if (at.row == rows_) {
+    bottom_row_owned_ = true;
+  } else if (at.row < first_.row || (at.row == first_.row && at.column < first_.column)) {
+    first_ = at;  // drawn before the first cell: the program's from here
+  }
   if (redraw_pending_ || !Shown(at.row)) return;
   BeginDrawing();
   MoveTo(at);
@@ -136,6 +141,7 @@ void TerminalRenderer::PutCells(Position at, std::string_view codes) {
 // the program cannot know. A scroll region would keep row R as well, but a
 // terminal keeps no scrollback for a region that stops short of row R.
 void TerminalRenderer::ScrollTextWindow() {
+  has_drawing_ = true;
   std::rotate(cells_.begin(), cells_.begin() + 1, cells_.end() - 1);
   cells_[static_cast<std::size_t>(rows_ - 2)].assign(static_cast<std::size_t>(columns_), ' ');
   // The program's first row moves up with the rows; once it has left the
@@ -160,6 +166,12 @@ void TerminalRenderer::PlaceCursor(Position at) {
   wanted_ = at;
 }
 
+bool TerminalRenderer::TakeTerminalSize(ScreenSize terminal) {
+  if (DisplayModelSize(terminal) != Size()) return true;
+  Resize(terminal, 0);
+  return false;
+}
+
 void TerminalRenderer::Resize(ScreenSize terminal, int rows_dropped) {
   const ScreenSize model = DisplayModelSize(terminal);
   std::vector<std::string> cells(static_cast<std::size_t>(model.rows),
@@ -176,14 +188,20 @@ void TerminalRenderer::Resize(ScreenSize terminal, int rows_dropped) {
   terminal_ = terminal;
   columns_ = model.columns;
   rows_ = model.rows;
-  row_offset_ = std::max(0, terminal.rows - rows_);
-  first_ = first_.row - rows_dropped >= 1
+  const int old_offset = std::exchange(row_offset_, std::max(0, terminal.rows - rows_));
+  // A model that moved on the terminal (one taller than the model) leaves
+  // its old drawing above its first row: it takes all its rows then.
+  first_ = first_.row - rows_dropped >= 1 && row_offset_ == old_offset
                ? Position{std::min(first_.row - rows_dropped, rows_ - 1),
                           std::min(first_.column, columns_)}
                : Position{1, 1};
   wanted_ = {std::clamp(wanted_.row - rows_dropped, 1, rows_),
              std::clamp(wanted_.column, 1, columns_ + 1)};
   at_known_ = false;
+  // What was drawn at the old size is drawn again in full; sent now, it
+  // would land on the resized terminal's rows as the old size had them, and
+  // could scroll it. The start's state must still go out.
+  out_ = start_taken_ ? std::string() : std::string(START_STATE);
   // The terminal's new bottom row may hold a row of the dialogue.
   bottom_row_owned_ = true;
   redraw_pending_ = true;
@@ -207,7 +225,7 @@ void TerminalRenderer::RedrawRow(int row, int from_column) {
 
 void TerminalRenderer::Redraw() {
   redraw_pending_ = false;
-  if (!drawn_) return;
+  if (!has_drawing_) return;
   out_ += DEFAULT_COLOURS;
   for (int r = first_.row; r < rows_; ++r)
     RedrawRow(r, r == first_.row ? first_.column : 1);
@@ -239,6 +257,7 @@ void TerminalRenderer::SetCursorShape(CursorShape shape) {
 
 std::string TerminalRenderer::TakeBytes() {
   if (!started_) return std::exchange(out_, {});
+  start_taken_ = true;
   if (redraw_pending_) Redraw();
   // The model's column W + 1 shows on column W. A terminal W wide holds its
   // cursor there after the W-th cell, waiting to wrap; a wider one does not.

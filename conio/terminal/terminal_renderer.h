@@ -71,6 +71,11 @@ class TerminalRenderer {
   void PlaceCursor(Position at);
   void SetCursorShape(CursorShape shape);
 
+  // The terminal took this size. Gives whether the model's size changes
+  // with it; the display model then takes the new size, and Resize follows.
+  // Otherwise the model stays as it is, only moved on the terminal when that
+  // is taller than the model, and is drawn again in full.
+  bool TakeTerminalSize(ScreenSize terminal);
   // The terminal now has this size. The model takes its size from it; the
   // rows of its text window move up by rows_dropped and every row is cut or
   // padded to the new width, the bottom row staying the bottom row. The
@@ -116,6 +121,7 @@ class TerminalRenderer {
   // the W-th cell of the row.
   Position at_;
   bool started_ = false;   // the cursor is the terminal's own until Start
+  bool start_taken_ = false;  // the start's bytes have gone out
   bool at_known_ = false;  // false: the next move is absolute
   Position wanted_;        // where the model's cursor is
   // The first cell the program drew from: cells before it (rows above,
@@ -124,7 +130,8 @@ class TerminalRenderer {
   bool hidden_ = false;
   std::optional<CursorShape> shape_;  // nothing: the terminal's own shape
   bool cursor_changed_ = false;
-  bool drawn_ = false;
+  bool drawn_ = false;        // the colours have been set
+  bool has_drawing_ = false;  // the program drew, shown or not
   bool bottom_row_owned_ = false;  // the program drew on row R, or a resize made it its
   bool redraw_pending_ = false;
   // What the program drew, row by row: R rows of W codes.

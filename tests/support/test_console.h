@@ -39,7 +39,7 @@ struct ScreenGrid {
   int cell_writes = 0;  // calls that put cells
 };
 
-class TestConsole final : public conio::host::Console {
+class TestConsole : public conio::host::Console {
  public:
   // A display exists when either stream is the console.
   // The screen grid has the display model's size for a terminal of `size`.
