@@ -147,6 +147,63 @@ TEST(TerminalRenderer, RedrawShowsEveryRowAsDrawn) {
   EXPECT_EQ(hidden.find("\x1b[?25h"), std::string::npos);
 }
 
+// Rows above the program's first cell, and the cells left of it on its row,
+// are the shell's: a redraw after a stop leaves them, and before anything is
+// drawn it draws nothing, so a start in the background begins afresh.
+TEST(TerminalRenderer, ARedrawDrawsOnlyWhatTheProgramOwns) {
+  TerminalRenderer fresh = At({3, 5}, false, {6, 4});
+  fresh.Redraw();
+  EXPECT_EQ(fresh.TakeBytes(), "");
+  TerminalRenderer renderer = At({2, 5}, false, {6, 4});
+  renderer.PutCells({2, 5}, "ab");
+  renderer.PutCells({3, 1}, "c");
+  renderer.PlaceCursor({3, 2});
+  renderer.TakeBytes();
+  renderer.Redraw();
+  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "\x1b[2;5Hab\x1b[3;1Hc\x1b[K\x1b[?25h");
+  // Once its first row has scrolled off, every row is the program's.
+  renderer.ScrollTextWindow();
+  renderer.ScrollTextWindow();
+  renderer.TakeBytes();
+  renderer.Redraw();
+  EXPECT_EQ(renderer.TakeBytes(),
+            COLOURS + "\x1b[1;1Hc\x1b[K\x1b[2;1H\x1b[K\x1b[3;1H\x1b[K\x1b[?25h\x1b[2G");
+}
+
+// After a resize the model is drawn again in full at the new size, each row
+// placed absolutely, the bottom row too since it may now hold a row of the
+// dialogue; what was queued at the old size is dropped.
+TEST(TerminalRenderer, AResizeDrawsTheModelAgainAtTheNewSize) {
+  TerminalRenderer renderer = At({1, 1}, false, {6, 4});
+  renderer.PutCells({1, 1}, "top");
+  renderer.PutCells({2, 1}, "second");
+  renderer.PutCells({3, 1}, "x");
+  renderer.PlaceCursor({3, 2});
+  EXPECT_FALSE(renderer.TakeTerminalSize({6, 4}));
+  renderer.TakeBytes();
+  renderer.PutCells({3, 2}, "queued");
+  ASSERT_TRUE(renderer.TakeTerminalSize({4, 3}));
+  renderer.Resize({4, 3}, 1);
+  EXPECT_EQ(renderer.Size(), (ScreenSize{4, 3}));
+  renderer.PlaceCursor({2, 2});
+  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "\x1b[1;1Hseco\x1b[2;1Hxque\x1b[3;1H\x1b[K\x1b[?25h" +
+                                      "\x1b[1A\x1b[2G");
+}
+
+// A terminal of one row shows the text window's row; the bottom row has no
+// row there and is never drawn, and a scroll is a line feed on that row.
+TEST(TerminalRenderer, OnOneRowTheBottomRowIsNotShown) {
+  TerminalRenderer renderer = At({1, 1}, false, {10, 1});
+  EXPECT_EQ(renderer.Size(), (ScreenSize{10, 2}));
+  renderer.PutCells({2, 1}, "1       2");
+  renderer.PutCells({1, 1}, "ab");
+  renderer.ScrollTextWindow();
+  renderer.PutCells({1, 1}, "c");
+  renderer.PlaceCursor({1, 2});
+  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "ab\r\nc");
+  EXPECT_EQ(renderer.RestoreBytes(), "");
+}
+
 TEST(TerminalRenderer, EveryCodeIsOneCharacter) {
   const std::string codes(
       "\x01\xb0\x00"
