@@ -161,9 +161,11 @@ case_odd_modes_before_the_start() {
   wait_reading_terminal "$(kavlorn_pid)"
   tm send-keys -t "$CASE" C-t
   wait_rows 24 "$KEY_LINE"
-  type_when_asked "$KEYBOARD_KEYS"
+  # 12, Left, 3: an echo inside the line, which insert mode would shift.
+  local keys=$'n\r12\e[D3\r3\r\r2\r5\rn\r'
+  type_when_asked "$keys"
   # shellcheck disable=SC2086 # START_ROW START_COLUMN
-  predict 80 25 $start $'\x14'"$KEYBOARD_KEYS"
+  predict 80 25 $start $'\x14'"$keys"
   model_key_line_blanked
   expect_normal_end_as_model
   [[ $(pane_modes) == "0 0 1" ]] || fail "modes left as insert, origin, wrap: $(pane_modes)"
