@@ -50,8 +50,8 @@ TerminalRenderer::TerminalRenderer(ScreenSize terminal, bool utf8)
       rows_(DisplayModelSize(terminal).rows),
       row_offset_(std::max(0, terminal.rows - rows_)),
       utf8_(utf8),
-      cells_(static_cast<std::size_t>(rows_), std::string(static_cast<std::size_t>(columns_), ' ')) {
-}
+      cells_(static_cast<std::size_t>(rows_),
+             std::string(static_cast<std::size_t>(columns_), ' ')) {}
 
 Position TerminalRenderer::Start(std::optional<Position> terminal_cursor) {
   started_ = true;
@@ -182,7 +182,8 @@ void TerminalRenderer::Resize(ScreenSize terminal, int rows_dropped) {
     return cells_of_row;
   };
   for (int r = 1; r < model.rows && r + rows_dropped < rows_; ++r)
-    cells[static_cast<std::size_t>(r - 1)] = cut(cells_[static_cast<std::size_t>(r + rows_dropped - 1)]);
+    cells[static_cast<std::size_t>(r - 1)] =
+        cut(cells_[static_cast<std::size_t>(r + rows_dropped - 1)]);
   cells.back() = cut(cells_.back());
   cells_ = std::move(cells);
   terminal_ = terminal;

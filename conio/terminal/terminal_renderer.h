@@ -120,18 +120,18 @@ class TerminalRenderer {
   // The terminal's cursor, in model rows and columns. Column W + 1: after
   // the W-th cell of the row.
   Position at_;
-  bool started_ = false;   // the cursor is the terminal's own until Start
+  bool started_ = false;      // the cursor is the terminal's own until Start
   bool start_taken_ = false;  // the start's bytes have gone out
-  bool at_known_ = false;  // false: the next move is absolute
-  Position wanted_;        // where the model's cursor is
+  bool at_known_ = false;     // false: the next move is absolute
+  Position wanted_;           // where the model's cursor is
   // The first cell the program drew from: cells before it (rows above,
   // columns to its left) are the shell's.
   Position first_;
   bool hidden_ = false;
   std::optional<CursorShape> shape_;  // nothing: the terminal's own shape
   bool cursor_changed_ = false;
-  bool drawn_ = false;        // the colours have been set
-  bool has_drawing_ = false;  // the program drew, shown or not
+  bool drawn_ = false;             // the colours have been set
+  bool has_drawing_ = false;       // the program drew, shown or not
   bool bottom_row_owned_ = false;  // the program drew on row R, or a resize made it its
   bool redraw_pending_ = false;
   // What the program drew, row by row: R rows of W codes.

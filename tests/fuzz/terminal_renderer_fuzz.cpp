@@ -132,12 +132,18 @@ class Terminal {
     const int n = std::max(numbers[0], 1);
     wrap_ = false;
     switch (final_byte) {
-      case 'A': at_.row = std::max(at_.row - n, 1); break;
-      case 'B': at_.row = std::min(at_.row + n, size_.rows); break;
-      case 'G': at_.column = std::min(n, size_.columns); break;
+      case 'A':
+        at_.row = std::max(at_.row - n, 1);
+        break;
+      case 'B':
+        at_.row = std::min(at_.row + n, size_.rows);
+        break;
+      case 'G':
+        at_.column = std::min(n, size_.columns);
+        break;
       case 'H':
         Require(numbers.size() == 2 && numbers[0] >= 1 && numbers[0] <= size_.rows &&
-                numbers[1] >= 1 && numbers[1] <= size_.columns,
+                    numbers[1] >= 1 && numbers[1] <= size_.columns,
                 "a cursor position off the screen");
         at_ = {numbers[0], numbers[1]};
         break;
@@ -163,8 +169,10 @@ class Terminal {
         if (marks == "?" && numbers[0] == 6) at_ = {1, 1};
         break;
       case 'm':
-      case 'q': break;
-      default: Require(false, "an unknown control sequence");
+      case 'q':
+        break;
+      default:
+        Require(false, "an unknown control sequence");
     }
   }
 
@@ -278,9 +286,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         display.PutText(text);
         break;
       }
-      case 1: display.LineEnd(); break;
-      case 2: display.PlaceCursor({static_cast<int>(in.Byte()), static_cast<int>(in.Byte())}); break;
-      case 3: display.SetBottomRow(in.Byte() % 2 ? "1       2       3" : ""); break;
+      case 1:
+        display.LineEnd();
+        break;
+      case 2:
+        display.PlaceCursor({static_cast<int>(in.Byte()), static_cast<int>(in.Byte())});
+        break;
+      case 3:
+        display.SetBottomRow(in.Byte() % 2 ? "1       2       3" : "");
+        break;
       case 4:
         // A full redraw of a large screen is a megabyte: a few per input.
         if (++resizes > 4) break;
@@ -288,9 +302,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         console.shown.Resize(console.terminal);
         if (console.renderer.TakeTerminalSize(console.terminal)) display.FollowTerminalSize();
         break;
-      case 5: console.renderer.Redraw(); break;
-      case 6: display.EraseFrom({static_cast<int>(in.Byte() % 50), static_cast<int>(in.Byte() % 50)}); break;
-      case 7: console.Check(); break;
+      case 5:
+        console.renderer.Redraw();
+        break;
+      case 6:
+        display.EraseFrom({static_cast<int>(in.Byte() % 50), static_cast<int>(in.Byte() % 50)});
+        break;
+      case 7:
+        console.Check();
+        break;
     }
   }
   console.Check();

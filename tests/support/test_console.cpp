@@ -57,7 +57,8 @@ void TestConsole::ResizeDisplay(ScreenSize size, int rows_dropped) {
     return row;
   };
   for (int r = 1; r < size.rows; ++r)
-    rows.push_back(r + rows_dropped < screen.size.rows ? cut(screen.Row(r + rows_dropped)) : cut(""));
+    rows.push_back(r + rows_dropped < screen.size.rows ? cut(screen.Row(r + rows_dropped))
+                                                       : cut(""));
   rows.push_back(cut(screen.cells.back()));
   screen.cells = std::move(rows);
   screen.size = size;

@@ -34,7 +34,7 @@ static long now_ms(void) {
   return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
-static void write_all(int fd, const char *bytes, size_t length) {
+static void write_all(int fd, const char* bytes, size_t length) {
   while (length > 0) {
     ssize_t written = write(fd, bytes, length);
     if (written < 0 && errno == EINTR) continue;
@@ -44,12 +44,12 @@ static void write_all(int fd, const char *bytes, size_t length) {
   }
 }
 
-static pid_t start_program(int *master, char **argv) {
+static pid_t start_program(int* master, char** argv) {
   *master = posix_openpt(O_RDWR | O_NOCTTY);
   if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return -1;
   struct winsize size;
   if (ioctl(0, TIOCGWINSZ, &size) == 0) ioctl(*master, TIOCSWINSZ, &size);
-  const char *slave_name = ptsname(*master);
+  const char* slave_name = ptsname(*master);
   pid_t pid = fork();
   if (pid != 0) return pid;
   setsid();
@@ -65,7 +65,7 @@ static pid_t start_program(int *master, char **argv) {
   _exit(127);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 3 || (strcmp(argv[1], "drop") != 0 && strcmp(argv[1], "delay") != 0)) {
     fputs("usage: cursor_query_proxy drop|delay PROGRAM [ARGUMENT...]\n", stderr);
     return 2;

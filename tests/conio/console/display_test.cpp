@@ -190,12 +190,24 @@ TEST(Display, TheModelTakesTheTerminalsNewSize) {
     Position after;
   } cases[] = {
       {"fewer rows: the top ones go", {10, 3}, {4, 3}, 2, {"r3", "r4", "1 2"}, {2, 3}},
-      {"fewer rows, the cursor high: the rows below go", {10, 3}, {2, 3}, 0, {"r1", "r2", "1 2"},
+      {"fewer rows, the cursor high: the rows below go",
+       {10, 3},
+       {2, 3},
+       0,
+       {"r1", "r2", "1 2"},
        {2, 3}},
-      {"more rows: blank rows below", {10, 7}, {4, 3}, 0, {"r1", "r2", "r3", "r4", "", "", "1 2"},
+      {"more rows: blank rows below",
+       {10, 7},
+       {4, 3},
+       0,
+       {"r1", "r2", "r3", "r4", "", "", "1 2"},
        {4, 3}},
-      {"narrower: cut, the cursor at the pending wrap", {2, 5}, {4, 9}, 0,
-       {"r1", "r2", "r3", "r4", "1"}, {4, 3}},
+      {"narrower: cut, the cursor at the pending wrap",
+       {2, 5},
+       {4, 9},
+       0,
+       {"r1", "r2", "r3", "r4", "1"},
+       {4, 3}},
       {"one row: a window of one row", {10, 1}, {4, 3}, 3, {"r4", "1 2"}, {1, 3}},
       {"beyond what the model follows", {65535, 65535}, {4, 3}, 0, {}, {4, 3}},
   };
@@ -223,9 +235,9 @@ TEST(Display, EveryTerminalSizeGivesAModelOfBoundedSize) {
   struct Case {
     ScreenSize terminal, model;
   } cases[] = {
-      {{1, 1}, {1, 2}},         {{80, 1}, {80, 2}},     {{40, 2}, {40, 2}},
-      {{80, 25}, {80, 25}},     {{1024, 1024}, {1024, 1024}},
-      {{65535, 65535}, {1024, 1024}}, {{0, 0}, {1, 2}},
+      {{1, 1}, {1, 2}},     {{80, 1}, {80, 2}},           {{40, 2}, {40, 2}},
+      {{80, 25}, {80, 25}}, {{1024, 1024}, {1024, 1024}}, {{65535, 65535}, {1024, 1024}},
+      {{0, 0}, {1, 2}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(conio::host::DisplayModelSize(c.terminal), c.model);

@@ -47,9 +47,15 @@ TEST(TerminalRenderer, TheStartSetsTheStateAndPlacesTheCursor) {
       {"answered", SCREEN, Position{10, 5}, {10, 5}, "\x1b[10;5H"},
       {"no answer: the bottom row", SCREEN, std::nullopt, {25, 1}, "\x1b[25;1H"},
       {"answered off the screen", SCREEN, Position{40, 99}, {25, 80}, "\x1b[25;80H"},
-      {"a huge terminal: the model in its bottom rows", {2000, 3000}, Position{2990, 1500},
-       {1014, 1024}, "\x1b[2990;1024H"},
-      {"a huge terminal, its cursor above the model", {2000, 3000}, Position{3, 1}, {1, 1},
+      {"a huge terminal: the model in its bottom rows",
+       {2000, 3000},
+       Position{2990, 1500},
+       {1014, 1024},
+       "\x1b[2990;1024H"},
+      {"a huge terminal, its cursor above the model",
+       {2000, 3000},
+       Position{3, 1},
+       {1, 1},
        "\x1b[1977;1H"},
       {"one row", {40, 1}, std::nullopt, {1, 1}, "\x1b[1;1H"},
   };
@@ -186,8 +192,8 @@ TEST(TerminalRenderer, AResizeDrawsTheModelAgainAtTheNewSize) {
   renderer.Resize({4, 3}, 1);
   EXPECT_EQ(renderer.Size(), (ScreenSize{4, 3}));
   renderer.PlaceCursor({2, 2});
-  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "\x1b[1;1Hseco\x1b[2;1Hxque\x1b[3;1H\x1b[K\x1b[?25h" +
-                                      "\x1b[1A\x1b[2G");
+  EXPECT_EQ(renderer.TakeBytes(),
+            COLOURS + "\x1b[1;1Hseco\x1b[2;1Hxque\x1b[3;1H\x1b[K\x1b[?25h" + "\x1b[1A\x1b[2G");
 }
 
 // A terminal of one row shows the text window's row; the bottom row has no
@@ -304,7 +310,9 @@ TEST(CursorReport, ALateAnswerAmongTheReadsOfKeys) {
       {"between keys", {"1\x1b[1;5R2"}, "12", true},
       {"Esc alone, then the answer", {"\x1b", "\x1b[3;4R"}, "\x1b", true},
       {"an arrow key", {"\x1b[A"}, "\x1b[A", false},
-      {"an answer broken off by a rest, then a real one", {"\x1b[2;", "7\x1b[9;9R"}, "\x1b[2;7",
+      {"an answer broken off by a rest, then a real one",
+       {"\x1b[2;", "7\x1b[9;9R"},
+       "\x1b[2;7",
        true},
       {"after the answer the same bytes are a key", {"\x1b[1;5R\x1b[1;5R"}, "\x1b[1;5R", true},
   };
