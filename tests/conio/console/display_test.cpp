@@ -225,7 +225,9 @@ TEST(Display, TheModelTakesTheTerminalsNewSize) {
     EXPECT_EQ(rig.display->Rows(), model.rows) << c.what;
     EXPECT_EQ(rig.display->Cursor(), c.after) << c.what;
     EXPECT_EQ(rig.console.screen.cursor, c.after) << c.what;
-    if (!c.rows.empty()) EXPECT_EQ(rig.Rows(), c.rows) << c.what;
+    if (!c.rows.empty()) {
+      EXPECT_EQ(rig.Rows(), c.rows) << c.what;
+    }
     EXPECT_FALSE(rig.display->FollowTerminalSize().has_value()) << c.what;
   }
 }
