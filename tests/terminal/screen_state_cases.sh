@@ -110,14 +110,14 @@ case_resize_while_stopped() {
 }
 
 # The cursor query goes unanswered (MODE drop), or its answer comes 0.5 s late (MODE delay) as
-# over a slow link; the program started on row 7 under six rows of the shell. It starts on the
-# bottom row, the key line is on row 25 and blanked at the end, and the late answer is no key
-# (no bell, nothing typed).
+# over a slow link; the program started at row 1, column 5, after the shell's "abcd". It starts
+# on the bottom row, the key line is on row 25 and blanked at the end, and the late answer,
+# ESC [ 1 ; 5 R, is no key: not Ctrl-F3, which would ring the bell.
 case_cursor_answer() {
   local mode=$1
   [[ -n $PROXY ]] || return 0
-  CASE_ENV=(WRAP="$PROXY $mode")
-  start_case "cursor_answer_$mode" 80 25 6
+  CASE_ENV=(WRAP="$PROXY $mode" PRINT=abcd)
+  start_case "cursor_answer_$mode" 80 25 0 clear
   wait_rows 23 "$FIRST_PROMPT"
   wait_reading_terminal "$(kavlorn_pid)"
   # The late answer has come by now; keys typed before it were held back with it.
@@ -125,7 +125,7 @@ case_cursor_answer() {
   tm send-keys -t "$CASE" C-t
   wait_rows 24 "$KEY_LINE"
   type_when_asked "$KEYBOARD_KEYS"
-  predict 80 25 25 1 $'\x14'"$KEYBOARD_KEYS" 6
+  predict 80 25 25 1 $'\x14'"$KEYBOARD_KEYS"
   model_key_line_blanked
   expect_normal_end_as_model
   bell_rang && fail "the bell rang"
