@@ -158,24 +158,24 @@ bool PosixConsole::InputWaiting(int timeout_ms) {
   return !late_answer_ || !ReadWaiting() || !typed_ahead_.empty();
 }
 
-// A signal interrupts the wait, and the window-change pipe ends it, so a
-// resize is taken at once; a resume only draws again.
+// The wait is a read, so that a terminal that has gone ends it at once as
+// it ends any read. SIGWINCH interrupts the read (its handler does not
+// restart calls), and the window-change pipe keeps every change from a
+// signal and from a resume. A change that comes in the instant between the
+// look at the pipe and the read is taken at the next key.
 bool PosixConsole::WaitForInput() {
   for (;;) {
     Flush();
+    if (TakeWindowChange()) FollowWindowSize();
     if (std::exchange(size_changed_, false)) return false;
     if (!typed_ahead_.empty()) return true;
-    pollfd waits[] = {{STDIN, POLLIN, 0}, {WindowChangeFd(), POLLIN, 0}};
-    if (::poll(waits, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return true;  // the read tells what went wrong
+    unsigned char byte = 0;
+    const ssize_t got = ::read(STDIN, &byte, 1);
+    if (got == 1) {
+      KeepTyped(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+    } else if (got == 0 || errno != EINTR) {
+      return true;  // the next read tells what went wrong
     }
-    if (waits[1].revents != 0 && TakeWindowChange()) {
-      FollowWindowSize();
-      continue;
-    }
-    if (waits[0].revents != 0 && (!late_answer_ || !ReadWaiting() || !typed_ahead_.empty()))
-      return true;
   }
 }
 

@@ -37,7 +37,8 @@ int WindowChangeFd() {
   pipe_write = ends[1];
   struct sigaction action {};
   action.sa_handler = OnWindowChange;
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: the signal ends the key wait's read.
+  action.sa_flags = 0;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGWINCH, &action, nullptr);
   return pipe_read;

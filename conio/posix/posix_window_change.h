@@ -1,13 +1,12 @@
 #pragma once
 // A change of the terminal's window size (SIGWINCH), or a resume after a
-// stop, made visible to poll: the handler writes one byte into a pipe whose
-// reading end the key wait watches beside standard input, so a change is
-// never missed between a look and the wait.
+// stop, kept until the key wait looks: the handler writes one byte into a
+// pipe. SIGWINCH also interrupts the key wait's read.
 
 namespace conio::host {
 
 // Installs the handler once; gives the pipe's reading end, or -1 when no
-// pipe could be made (then changes are seen at the next key only).
+// pipe could be made (then no change is seen).
 int WindowChangeFd();
 
 // Whether a change came since the last call; empties the pipe.

@@ -201,10 +201,11 @@ case_background_start() {
   local pid
   pid=$(kavlorn_pid)
   wait_until "kavlorn stopped in the background" process_stopped "$pid"
-  capture
-  local first=${#SCREEN[@]}
-  while ((first > 0)) && [[ ${SCREEN[first - 1]} =~ ^\ *$ ]]; do first=$((first - 1)); done
   touch "$WORK/$CASE.fg"
+  # The shell's note of the stop may come before the program's first row.
+  wait_until "the banner" some_row_is "${BANNER[0]}"
+  local first=0
+  until row_is "$first" "${BANNER[0]}"; do first=$((first + 1)); done
   wait_rows "$first" "${BANNER[@]}" "$FIRST_PROMPT"
   rows_are 0 "fill 1" "fill 2" "fill 3" "fill 4" "fill 5" "fill 6" "fill 7" "fill 8" ||
     fail "the shell's rows were blanked"
