@@ -20,6 +20,10 @@ need clang++ clang
 need clang-format-14 clang-format-14
 need clang-tidy-14 clang-tidy-14
 need tmux tmux
+# The resize cases in xterm on a virtual display.
+need xterm xterm
+need Xvfb xvfb
+need xdotool xdotool
 need strace strace
 need perl perl-base
 need /usr/include/gtest/gtest.h libgtest-dev
