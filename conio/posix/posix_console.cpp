@@ -6,7 +6,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -314,8 +313,8 @@ std::optional<Position> PosixConsole::AskCursor() {
 
 // A stop while the answer was awaited (a start in the background, then fg)
 // makes the answer stale: the shell has written since, so the program asks
-// again as a fresh start would. An answer off the screen (garbled) means the
-// nearest cell.
+// again as a fresh start would. The renderer takes an answer off the screen
+// (garbled) as the nearest cell.
 Position PosixConsole::StartCursor() {
   if (!renderer_) return {DisplaySize().rows, 1};
   std::optional<Position> at;
@@ -324,7 +323,6 @@ Position PosixConsole::StartCursor() {
     at = AskCursor();
     if (ResumeCount() == resumes) break;
   }
-  if (at) at = Position{std::min(at->row, terminal_size_.rows), at->column};
   return renderer_->Start(at);
 }
 
