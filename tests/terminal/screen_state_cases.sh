@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # CASE_ENV is read by terminal_test.sh
 # Cases of terminal_test.sh (sourced by it, with its helpers): the terminal changes its size, a
 # link loses or delays the answer to the cursor query, an earlier program left the terminal in an
 # odd state, a stop or a start in the background, and terminals far smaller or larger than usual.

@@ -889,6 +889,7 @@ case_end_wait_takes_one_key() {
 }
 
 run() {
+  # shellcheck disable=SC2053 # a glob
   [[ -n ${KAVLORN_TERM_ONLY:-} && $1 != $KAVLORN_TERM_ONLY ]] && return 0
   local started
   started=$(now_ms)

@@ -52,13 +52,15 @@ until [[ -s $WORK/display ]]; do
   (($(now_ms) > deadline)) && fail "Xvfb did not start"
   sleep 0.05
 done
-export DISPLAY=:$(<"$WORK/display")
+DISPLAY=:$(<"$WORK/display")
+export DISPLAY
 
 # start_xterm NAME COLUMNS ROWS: xterm runs kavlorn after a clear, then shows its status. F12
 # prints the screen into NAME.print.
 start_xterm() {
   CASE=$1
   : >"$WORK/$CASE.print"
+  # shellcheck disable=SC2016 # expanded by the inner shell
   env -i PATH="$PATH" HOME="$WORK" DISPLAY="$DISPLAY" LC_ALL=C \
     xterm -geometry "$2x$3" -xrm "XTerm*printerCommand: cat >>'$WORK/$CASE.print'" \
     -xrm 'XTerm*VT100.translations: #override <Key>F12: print()' \
@@ -188,6 +190,7 @@ case_narrow_while_editing() {
 
 # KAVLORN_TERM_ONLY, when set, is a glob of the case functions to run.
 for case in case_grow case_shrink case_narrow_while_editing; do
+  # shellcheck disable=SC2053 # a glob
   [[ -n ${KAVLORN_TERM_ONLY:-} && $case != $KAVLORN_TERM_ONLY ]] && continue
   started=$(now_ms)
   "$case"
