@@ -239,9 +239,9 @@ case_huge_terminal() {
   CASE=huge_terminal
   printf 'n\r1\r3\r\r2\r5\rn\r' >"$WORK/answers"
   # 400 MB of address space is far more than the run needs and far less than a model of the
-  # window's size; a sanitizer's shadow memory needs more than any limit.
+  # window's size; a sanitizer's shadow memory and an emulator's guest space need more.
   local limit="ulimit -v 400000;" out status
-  grep -q __asan_init "$KAVLORN" && limit=""
+  if grep -q __asan_init "$KAVLORN" || [[ -n ${KAVLORN_EMULATED:-} ]]; then limit=""; fi
   out=$(cd "$WORK" && timeout 20 script -qec \
     "stty rows 65535 cols 65535; $limit $KAVLORN <answers; echo DONE:\$?" /dev/null)
   status=$?
