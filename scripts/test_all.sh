@@ -24,6 +24,10 @@ need clang-tidy-14 clang-tidy-14
 need tmux tmux
 # The terminal test types characters beyond ASCII in this UTF-8 locale.
 need /usr/lib/locale/C.utf8 libc-bin
+# The resize cases in xterm on a virtual display.
+need xterm xterm
+need Xvfb xvfb
+need xdotool xdotool
 need strace strace
 need perl perl-base
 need /usr/include/gtest/gtest.h libgtest-dev

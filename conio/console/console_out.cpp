@@ -11,15 +11,16 @@ ConsoleOut::ConsoleOut(host::Console& console, host::ConsoleFlags flags) : conso
   if (console.HasDisplay()) display_.emplace(console);
   to_display_ = flags.output_is_console && display_.has_value();
   // The stream's rows are as wide as the terminal's; 80 without one.
-  width_ = display_ ? display_->Width() : console.DisplaySize().columns;
+  stream_width_ = display_ ? display_->Width() : console.DisplaySize().columns;
 }
 
 // An item fits when it starts a row or finds room for all of it in the rest
 // of the row. The stream's row can be longer than W, and then no item fits.
 bool ConsoleOut::Fits(std::size_t length) const {
   const int column = to_display_ ? display_->Cursor().column : stream_column_;
+  const int width = to_display_ ? display_->Width() : stream_width_;
   const int used = column - 1;
-  return used <= 0 || static_cast<long>(length) <= width_ - used;
+  return used <= 0 || static_cast<long>(length) <= width - used;
 }
 
 void ConsoleOut::Put(std::string_view text) {

@@ -49,7 +49,10 @@ class ConsoleOut {
   host::Console& console_;
   std::optional<Display> display_;
   bool to_display_ = false;
-  int width_ = 0;
+  // The stream's line width. The display's follows the terminal's size; the
+  // stream keeps the width of the start, so its bytes never depend on how
+  // the window was dragged.
+  int stream_width_ = 0;
   // Characters on the stream's current row plus one: an 8-bit count.
   std::uint8_t stream_column_ = 1;
   std::string stream_pending_;

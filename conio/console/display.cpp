@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "conio/host/display_size.h"
+
 namespace conio {
-namespace {
 
-// A screen of one row would leave no text window; the model needs at least
-// one row above the bottom row.
-constexpr int MIN_ROWS = 2;
-
-}  // namespace
-
-Display::Display(host::Console& screen)
-    : screen_(screen),
-      width_(std::max(screen.DisplaySize().columns, 1)),
-      rows_(std::max(screen.DisplaySize().rows, MIN_ROWS)) {
+Display::Display(host::Console& screen) : screen_(screen) {
+  const host::ScreenSize size = host::DisplayModelSize(screen.DisplaySize());
+  width_ = size.columns;
+  rows_ = size.rows;
   const host::Position start = screen_.StartCursor();
   cursor_ = {std::clamp(start.row, 1, rows_), std::clamp(start.column, 1, width_)};
   // Started on the bottom row: output goes on one row higher, after the
@@ -78,7 +73,31 @@ void Display::SetCursorShape(host::CursorShape shape) {
   screen_.SetCursorShape(shape);
 }
 
+std::optional<DisplayResize> Display::FollowTerminalSize() {
+  const host::ScreenSize size = host::DisplayModelSize(screen_.DisplaySize());
+  if (size == host::ScreenSize{width_, rows_}) return std::nullopt;
+  const int cursor_row = std::min(cursor_.row, rows_ - 1);
+  const DisplayResize resize{width_, std::max(0, cursor_row - (size.rows - 1))};
+  width_ = size.columns;
+  rows_ = size.rows;
+  cursor_ = {cursor_row - resize.rows_dropped, std::min(cursor_.column, width_ + 1)};
+  screen_.ResizeDisplay(size, resize.rows_dropped);
+  if (!bottom_row_.empty()) SetBottomRow(std::string(bottom_row_));
+  screen_.PlaceCursor(cursor_);
+  return resize;
+}
+
+void Display::EraseFrom(host::Position at) {
+  const std::string blanks(static_cast<std::size_t>(width_), ' ');
+  for (int row = std::max(at.row, 1); row < rows_; ++row) {
+    const int column = row == at.row ? std::clamp(at.column, 1, width_ + 1) : 1;
+    if (column <= width_)
+      screen_.PutCells({row, column}, std::string_view(blanks).substr(0, width_ + 1 - column));
+  }
+}
+
 void Display::SetBottomRow(std::string_view codes) {
+  bottom_row_ = codes;
   std::string row(static_cast<std::size_t>(width_), ' ');
   row.replace(0, std::min(codes.size(), row.size()), codes.substr(0, row.size()));
   screen_.PutCells({rows_, 1}, row);

@@ -5,17 +5,33 @@
 // keeps its function-key line there. The model is exact and makes no system
 // call: it draws each change on the console's terminal as it happens.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "conio/host/host.h"
 
 namespace conio {
 
+// What a change of the terminal's size did to the display.
+struct DisplayResize {
+  int old_width;
+  int rows_dropped;  // rows that left the top of the text window
+};
+
 class Display {
  public:
   // W and R are the terminal's at start, and the cursor starts where the
   // terminal's cursor stands.
   explicit Display(host::Console& screen);
+
+  // Takes the terminal's size when it has changed: W and R are the new ones
+  // from then on. The text window keeps its most recent rows, those up to
+  // the cursor's, at its bottom as a terminal does: when it has fewer rows
+  // the top ones are dropped, when it has more, blank rows come below. Every
+  // row is cut or padded to the new width, and the bottom row's codes are
+  // shown again on the new bottom row. Nothing when the size is the same.
+  std::optional<DisplayResize> FollowTerminalSize();
 
   int Width() const { return width_; }
   int Rows() const { return rows_; }
@@ -38,6 +54,8 @@ class Display {
   // The bottom row shows these codes from its first column on, the rest of
   // the row blank; the cursor stays. Empty codes blank the row.
   void SetBottomRow(std::string_view codes);
+  // Blanks the text window from this cell to its end; the cursor stays.
+  void EraseFrom(host::Position at);
 
  private:
   // What every output at the cursor does first: a start on the bottom row
@@ -50,6 +68,7 @@ class Display {
   int rows_;
   host::Position cursor_;
   bool scroll_at_first_output_ = false;
+  std::string bottom_row_;  // as last set, before cutting to the width
 };
 
 }  // namespace conio

@@ -41,6 +41,28 @@ void LineEcho::Rewrite(std::size_t from, std::string_view text) {
   origin_ = Offset(screen_.Cursor()) - static_cast<long>(from + text.size());
 }
 
+void LineEcho::Resized(const LineEdit& edit, const DisplayResize& resize) {
+  // Where the prompt ended, at the old width: column W + 1 when it filled
+  // its row. Its row keeps its cells, so the line starts there again.
+  const long old_width = resize.old_width;
+  long row = (origin_ >= 0 ? origin_ / old_width : (origin_ + 1) / old_width - 1) + 1;
+  long column = origin_ - (row - 1) * old_width + 1;
+  if (origin_after_full_row_) {
+    --row;
+    column = old_width + 1;
+  }
+  row -= resize.rows_dropped;
+  const long width = screen_.Width();
+  column = std::min(column, width + 1);
+  origin_ = (row - 1) * width + column - 1;
+  origin_after_full_row_ = column == width + 1;
+  screen_.EraseFrom(row < 1 ? host::Position{1, 1}
+                            : host::Position{static_cast<int>(row), static_cast<int>(column)});
+  Rewrite(0, edit.line());
+  const std::size_t cursor = edit.cursor();
+  screen_.PlaceCursor(At(cursor, cursor == edit.line().size()));
+}
+
 void LineEcho::Show(const LineEdit& edit, const EditEffect& effect) {
   const std::string& line = edit.line();
   if (effect.changed_from != std::string::npos) {

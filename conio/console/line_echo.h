@@ -19,6 +19,9 @@ class LineEcho {
   // Rewrites the line from where the effect changed it to its end, blanks
   // the cells it freed, and puts the cursor at the editing position.
   void Show(const LineEdit& edit, const EditEffect& effect);
+  // The display took a new size: the line is shown again from the end of
+  // its prompt, wrapped at the new width, and the cursor at its place.
+  void Resized(const LineEdit& edit, const DisplayResize& resize);
 
  private:
   // A cell as a count of cells from the top left one; column W + 1 is the

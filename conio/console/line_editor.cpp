@@ -43,6 +43,8 @@ class LineReader {
   // The line when the key accepted it, nothing for a break.
   std::optional<std::string> Finished(EditOutcome outcome) const;
   void ToggleKeyLine();
+  // Waits for a key, taking every new size of the terminal meanwhile.
+  void AwaitKey();
   void SetCursor(host::CursorShape shape);
   [[noreturn]] void InputEnded();
 
@@ -60,6 +62,13 @@ LineReader::LineReader(ConsoleSession& console, CodeAddress at, LineEdit::Source
 
 void LineReader::SetCursor(host::CursorShape shape) {
   if (screen_) screen_->SetCursorShape(shape);
+}
+
+void LineReader::AwaitKey() {
+  while (!console_.keys.WaitForInput()) {
+    if (!screen_) continue;
+    if (const auto resize = screen_->FollowTerminalSize()) echo_->Resized(edit_, *resize);
+  }
 }
 
 void LineReader::ToggleKeyLine() {
@@ -100,6 +109,7 @@ std::optional<std::string> LineReader::FromTerminal() {
     if (!KeyWaiting(console, decoder)) {
       Apply(edit_.PlaceGroup());
       SetCursor(edit_.insert_mode() ? host::CursorShape::kBlock : host::CursorShape::kUnderline);
+      AwaitKey();
     }
     const std::optional<Key> key = ReadKey(console, decoder);
     SetCursor(host::CursorShape::kHidden);

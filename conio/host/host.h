@@ -30,6 +30,8 @@ struct ConsoleFlags {
 struct ScreenSize {
   int columns = 80;
   int rows = 25;
+
+  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
 };
 
 // A cell of the display: rows 1 to R from the top, columns 1 to W from the
@@ -57,6 +59,13 @@ class Console {
   // Tells whether a byte of standard input can be read within the timeout.
   // What is drawn reaches the terminal first, unless the timeout is 0.
   virtual bool InputWaiting(int timeout_ms) = 0;
+  // Waits until a byte of standard input or its end can be read (true), or
+  // until the terminal has taken a size that the display has not taken yet
+  // (false).
+  virtual bool WaitForInput() {
+    InputWaiting(-1);
+    return true;
+  }
   // Drops every byte of standard input already typed and not yet read.
   virtual void DiscardWaitingInput() = 0;
   // Whether a break key was typed on the terminal, asked when a read of a
@@ -78,11 +87,18 @@ class Console {
   // Tells whether a terminal shows the display. What is drawn on it may wait
   // until Flush.
   virtual bool HasDisplay() const = 0;
-  // Returns the display's size at start, or 80 by 25 when there is no
-  // terminal.
+  // Returns the display's size: the terminal's, as the model takes it
+  // (display_size.h); 80 by 25 when there is no terminal. It changes when
+  // the terminal takes a new size.
   virtual ScreenSize DisplaySize() const = 0;
-  // Returns where the terminal's cursor stands at start, or the first column
-  // of the bottom row when the terminal does not tell.
+  // The display has taken a new size, DisplaySize's: the rows of its text
+  // window moved up by rows_dropped (the top ones lost), every row was cut
+  // or padded to the new width and the bottom row is the new bottom row. The
+  // terminal is drawn again to show it. A host whose size never changes
+  // needs nothing here.
+  virtual void ResizeDisplay(ScreenSize /*size*/, int /*rows_dropped*/) {}
+  // Returns where the terminal's cursor stands at start; the first column of the
+  // bottom row when the terminal does not tell.
   virtual Position StartCursor() = 0;
   // Puts character codes (code page 437, one cell each) into the cells from
   // `at` on; they end on at's row.

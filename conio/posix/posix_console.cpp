@@ -6,17 +6,16 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <utility>
 
-#include "conio/base/editing_codes.h"
+#include "conio/host/display_size.h"
 #include "conio/posix/posix_terminal_mode.h"
+#include "conio/posix/posix_window_change.h"
 #include "conio/posix/retry.h"
-#include "conio/terminal/cursor_report.h"
 
 namespace conio::host {
 namespace {
@@ -27,8 +26,12 @@ constexpr int STDERR = 2;
 
 constexpr std::string_view CURSOR_QUERY = "\x1b[6n";
 // A terminal answers the query at once; one that stays silent this long
-// never will, and the display starts as if on the bottom row.
+// may never, and the display starts on the bottom row. An answer that comes
+// later is still taken out of the keys.
 constexpr long CURSOR_ANSWER_MS = 200;
+// The bytes of a late answer come together; a start of one that nothing
+// continues within this time was typed.
+constexpr int ANSWER_REST_MS = 50;
 
 long NowMs() {
   timespec now{};
@@ -73,6 +76,15 @@ bool LocaleIsUtf8() {
   return false;
 }
 
+// The window's size, when the terminal tells one.
+std::optional<ScreenSize> WindowSize(int fd) {
+  winsize window{};
+  if (RetryInterrupted([&] { return ::ioctl(fd, TIOCGWINSZ, &window); }) != 0 ||
+      window.ws_col == 0 || window.ws_row == 0)
+    return std::nullopt;
+  return ScreenSize{window.ws_col, window.ws_row};
+}
+
 }  // namespace
 
 PosixConsole::PosixConsole() {
@@ -87,11 +99,9 @@ PosixConsole::PosixConsole() {
     owns_display_fd_ = display_fd_ >= 0;
   }
   if (display_fd_ < 0) return;
-  winsize window{};
-  if (RetryInterrupted([&] { return ::ioctl(display_fd_, TIOCGWINSZ, &window); }) == 0 &&
-      window.ws_col > 0 && window.ws_row > 0)
-    size_ = {window.ws_col, window.ws_row};
-  renderer_.emplace(size_, LocaleIsUtf8());
+  terminal_size_ = WindowSize(display_fd_).value_or(terminal_size_);
+  renderer_.emplace(terminal_size_, LocaleIsUtf8());
+  WindowChangeFd();
 }
 
 PosixConsole::~PosixConsole() {
@@ -122,7 +132,11 @@ std::optional<unsigned char> PosixConsole::ReadInputByte() {
   for (;;) {
     unsigned char byte = 0;
     const ssize_t got = ::read(STDIN, &byte, 1);
-    if (got == 1) return byte;
+    if (got == 1 && !late_answer_) return byte;
+    if (got == 1) {
+      KeepTyped(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+      continue;
+    }
     // A stop and resume interrupts the read, and Flush draws the display
     // again, so this one retry is not RetryInterrupted's.
     if (got < 0 && errno == EINTR) {
@@ -138,7 +152,81 @@ bool PosixConsole::InputWaiting(int timeout_ms) {
   // Only a wait shows the drawing: a mere look leaves it to gather, so a
   // paste goes to the terminal in one write per group.
   if (timeout_ms != 0) Flush();
-  return !typed_ahead_.empty() || WaitReadable(STDIN, timeout_ms);
+  if (!typed_ahead_.empty()) return true;
+  if (!WaitReadable(STDIN, timeout_ms)) return false;
+  // A late cursor answer alone is no key.
+  return !late_answer_ || !ReadWaiting() || !typed_ahead_.empty();
+}
+
+// The wait is a read, so that a terminal that has gone ends it at once as
+// it ends any read. SIGWINCH interrupts the read (its handler does not
+// restart calls), and the window-change pipe keeps every change from a
+// signal and from a resume. A change that comes in the instant between the
+// look at the pipe and the read is taken at the next key.
+bool PosixConsole::WaitForInput() {
+  for (;;) {
+    Flush();
+    if (TakeWindowChange()) FollowWindowSize();
+    if (std::exchange(size_changed_, false)) return false;
+    if (!typed_ahead_.empty()) return true;
+    unsigned char byte = 0;
+    const ssize_t got = ::read(STDIN, &byte, 1);
+    if (got == 1) {
+      KeepTyped(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+    } else if (got == 0 || errno != EINTR) {
+      return true;  // the next read tells what went wrong
+    }
+  }
+}
+
+bool PosixConsole::ReadWaiting() {
+  char bytes[64];
+  const ssize_t got = RetryInterrupted([&] { return ::read(STDIN, bytes, sizeof bytes); });
+  if (got <= 0) return false;
+  KeepTyped(std::string_view(bytes, static_cast<std::size_t>(got)));
+  return true;
+}
+
+void PosixConsole::KeepTyped(std::string_view bytes) {
+  if (!late_answer_) {
+    typed_ahead_ += bytes;
+    return;
+  }
+  for (const char byte : bytes)
+    late_answer_->Feed(static_cast<unsigned char>(byte));
+  while (late_answer_->Holding() && WaitReadable(STDIN, ANSWER_REST_MS)) {
+    char more[32];
+    const ssize_t got = RetryInterrupted([&] { return ::read(STDIN, more, sizeof more); });
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i)
+      late_answer_->Feed(static_cast<unsigned char>(more[i]));
+  }
+  typed_ahead_ += late_answer_->TakeTyped();
+  typed_ahead_ += late_answer_->TakeHeld();
+  if (late_answer_->Answered()) late_answer_.reset();
+}
+
+void PosixConsole::FollowWindowSize() {
+  if (!renderer_) return;
+  const std::optional<ScreenSize> size = WindowSize(display_fd_);
+  if (!size || *size == terminal_size_) return;
+  terminal_size_ = *size;
+  if (renderer_->TakeTerminalSize(*size)) {
+    size_changed_ = true;
+    return;
+  }
+  SetCursorRestore(display_fd_, renderer_->RestoreBytes());
+}
+
+ScreenSize PosixConsole::DisplaySize() const {
+  return DisplayModelSize(terminal_size_);
+}
+
+void PosixConsole::ResizeDisplay(ScreenSize size, int rows_dropped) {
+  if (!renderer_ || size != DisplayModelSize(terminal_size_)) return;
+  renderer_->Resize(terminal_size_, rows_dropped);
+  size_changed_ = false;
+  SetCursorRestore(display_fd_, renderer_->RestoreBytes());
 }
 
 void PosixConsole::DiscardWaitingInput() {
@@ -170,7 +258,11 @@ void PosixConsole::Flush() {
     stream_pending_.clear();
   }
   if (!renderer_) return;
-  if (TakeResumed()) renderer_->Redraw();
+  if (TakeResumed()) {
+    // Resized while stopped: the display takes the new size first.
+    FollowWindowSize();
+    if (!size_changed_) renderer_->Redraw();
+  }
   const std::string bytes = renderer_->TakeBytes();
   WriteAll(display_fd_, bytes);
 }
@@ -208,23 +300,30 @@ std::optional<Position> PosixConsole::AskCursor() {
     }
   }
   typed_ahead_ += scanner.TakeTyped();
+  if (!answer) late_answer_.emplace(std::move(scanner));
   return answer;
 }
 
+// A stop while the answer was awaited (a start in the background, then fg)
+// makes the answer stale: the shell has written since, so the program asks
+// again as a fresh start would. The renderer takes an answer off the screen
+// (garbled) as the nearest cell.
 Position PosixConsole::StartCursor() {
-  Position at = AskCursor().value_or(Position{size_.rows, 1});
-  // An answer off the screen (garbled, or from before a resize) means the
-  // nearest cell: the renderer moves relative to where it starts.
-  at = {std::clamp(at.row, 1, size_.rows), std::clamp(at.column, 1, size_.columns)};
-  if (renderer_) renderer_->StartAt(at);
-  return at;
+  if (!renderer_) return {DisplaySize().rows, 1};
+  std::optional<Position> at;
+  for (;;) {
+    const int resumes = ResumeCount();
+    at = AskCursor();
+    if (ResumeCount() == resumes) break;
+  }
+  return renderer_->Start(at);
 }
 
 void PosixConsole::PutCells(Position at, std::string_view codes) {
   if (!renderer_) return;
   renderer_->PutCells(at, codes);
   // The function-key line shown or taken away changes what the end owes.
-  if (at.row == size_.rows) SetCursorRestore(display_fd_, renderer_->RestoreBytes());
+  if (at.row == renderer_->Size().rows) SetCursorRestore(display_fd_, renderer_->RestoreBytes());
 }
 
 void PosixConsole::ScrollTextWindow() {

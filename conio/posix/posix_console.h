@@ -5,6 +5,7 @@
 #include <string>
 
 #include "conio/host/host.h"
+#include "conio/terminal/cursor_report.h"
 #include "conio/terminal/terminal_renderer.h"
 #include "conio/terminal/typed_before_start.h"
 
@@ -23,6 +24,7 @@ class PosixConsole final : public Console {
   ConsoleFlags Flags() const override { return flags_; }
   std::optional<unsigned char> ReadInputByte() override;
   bool InputWaiting(int timeout_ms) override;
+  bool WaitForInput() override;
   void DiscardWaitingInput() override;
   bool BreakKeyTyped() override;
   void WriteOutput(std::string_view bytes) override;
@@ -34,7 +36,8 @@ class PosixConsole final : public Console {
   int ExitStatus(int status) const;
 
   bool HasDisplay() const override { return renderer_.has_value(); }
-  ScreenSize DisplaySize() const override { return size_; }
+  ScreenSize DisplaySize() const override;
+  void ResizeDisplay(ScreenSize size, int rows_dropped) override;
   Position StartCursor() override;
   void PutCells(Position at, std::string_view codes) override;
   void ScrollTextWindow() override;
@@ -43,14 +46,26 @@ class PosixConsole final : public Console {
 
  private:
   std::optional<Position> AskCursor();
+  // Bytes from the terminal become typed keys; while the answer to the
+  // cursor query is still awaited, it is picked out of them and dropped.
+  void KeepTyped(std::string_view bytes);
+  // What the terminal has sent, through KeepTyped; false at its end.
+  bool ReadWaiting();
+  // The terminal's size read again after a change or a resume.
+  void FollowWindowSize();
 
   ConsoleFlags flags_;
   // The terminal that shows the display: standard output when it is one,
   // else /dev/tty when standard input is one, else none (-1).
   int display_fd_ = -1;
   bool owns_display_fd_ = false;
-  ScreenSize size_;
+  ScreenSize terminal_size_;
+  // The model's size has changed with the terminal's, and the display has
+  // not taken it yet.
+  bool size_changed_ = false;
   std::optional<TerminalRenderer> renderer_;  // when there is a display
+  // The cursor query got no answer in time: a late one is still looked for.
+  std::optional<CursorReportScanner> late_answer_;
   // Bytes for a standard output that is not the terminal, not yet written.
   std::string stream_pending_;
   // The first failure of a write to it, as an errno; 0 while none failed.

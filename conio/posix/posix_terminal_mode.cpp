@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "conio/posix/posix_switched_lines.h"
+#include "conio/posix/posix_window_change.h"
 #include "conio/posix/retry.h"
 
 namespace conio::host {
@@ -35,6 +36,16 @@ char cursor_restore[64];
 volatile sig_atomic_t cursor_restore_length = 0;
 volatile sig_atomic_t cursor_restore_fd = -1;
 volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t resumes = 0;  // every resume, counted
+
+// Running again: the display is drawn again at the next chance, and the
+// key wait looks at the window's size, which may have changed meanwhile
+// without a signal to this stopped program.
+void NoteResumed() {
+  resumed = 1;
+  resumes = resumes + 1;
+  NoteWindowChange();
+}
 
 // Every signal whose default action ends the process; the real-time signals
 // are added where they are installed. SIGPIPE and SIGXFSZ are ignored from
@@ -122,7 +133,7 @@ void OnStop(int) {
   // process group): the terminal was handed back either way.
   Install(SIGTSTP, OnStop);
   if (raw_active) ::tcsetattr(STDIN, TCSANOW, &RawMode());
-  resumed = 1;
+  NoteResumed();
 }
 
 // Running again after a stop, whoever stopped the program: the terminal
@@ -130,7 +141,7 @@ void OnStop(int) {
 // since the shell wrote on the screen meanwhile.
 void OnContinue(int) {
   if (raw_active) ::tcsetattr(STDIN, TCSANOW, &RawMode());
-  resumed = 1;
+  NoteResumed();
 }
 
 termios MakeRaw(termios mode) {
@@ -202,6 +213,10 @@ void SetCursorRestore(int fd, std::string_view bytes) {
   std::memcpy(cursor_restore, bytes.data(), length);
   cursor_restore_fd = fd;
   cursor_restore_length = static_cast<sig_atomic_t>(length);
+}
+
+int ResumeCount() {
+  return resumes;
 }
 
 bool TakeResumed() {

@@ -36,6 +36,8 @@ void SetCursorRestore(int fd, std::string_view bytes);
 
 // Whether the program was resumed after a stop since the last call.
 bool TakeResumed();
+// How many times the program was resumed so far.
+int ResumeCount();
 
 // From now on every signal whose default action ends the program puts the
 // terminal and the switched data lines back first (it may be called again).

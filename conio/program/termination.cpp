@@ -46,10 +46,15 @@ void WriteReport(Runtime& runtime, const RunError& error) {
 // Waits for one key, not echoed, after the keys typed before the prompt are
 // dropped.
 // A paste ends the wait with its first key; the rest stays for the shell.
-void AwaitKey(host::Console& console) {
+// The display follows the terminal's size while the key is awaited.
+void AwaitKey(ConsoleSession& session) {
+  host::Console& console = session.keys;
   console.Flush();
   console.Pause(END_PAUSE_MS);
   console.DiscardWaitingInput();
+  while (!console.WaitForInput()) {
+    if (Display* screen = session.out.Screen()) screen->FollowTerminalSize();
+  }
   KeyDecoder decoder(console.Flags().keys_in_utf8);
   ReadKey(console, decoder);
 }
@@ -61,7 +66,7 @@ int FinishProgram(Runtime& runtime, EndReason reason) {
   if (reason != EndReason::kNormal && both_console) {
     runtime.console.out.LineEnd();
     runtime.console.out.PutText(HIT_ANY_KEY);
-    AwaitKey(runtime.console.keys);
+    AwaitKey(runtime.console);
     runtime.console.out.LineEnd();
   }
   runtime.console.out.Flush();

@@ -80,9 +80,15 @@ std::optional<Position> CursorReportScanner::Feed(unsigned char byte) {
 }
 
 std::string CursorReportScanner::TakeTyped() {
-  typed_ += held_;
-  held_.clear();
   return std::exchange(typed_, {});
+}
+
+std::string CursorReportScanner::TakeHeld() {
+  if (state_ != State::kDone) {
+    state_ = State::kIdle;
+    answer_ = {0, 0};
+  }
+  return std::exchange(held_, {});
 }
 
 }  // namespace conio::host

@@ -16,8 +16,15 @@ class CursorReportScanner {
   // The cursor, when this byte completes the answer. Bytes after the answer
   // are typed keys whatever they look like.
   std::optional<Position> Feed(unsigned char byte);
-  // The typed keys, with the start of an answer that never finished.
+  // The typed keys so far, without a start of the answer still held.
   std::string TakeTyped();
+  // Whether the last bytes may be the start of the answer, so that the next
+  // ones decide.
+  bool Holding() const { return !held_.empty(); }
+  // The start of an answer that did not go on: keys after all. The next
+  // byte may start the answer again.
+  std::string TakeHeld();
+  bool Answered() const { return state_ == State::kDone; }
 
  private:
   enum class State { kIdle, kEscape, kBracket, kRow, kSemicolon, kColumn, kDone };

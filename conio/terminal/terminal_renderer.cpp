@@ -4,11 +4,16 @@
 #include <utility>
 
 #include "conio/base/code_page_utf8.h"
+#include "conio/host/display_size.h"
 
 namespace conio::host {
 namespace {
 
 constexpr std::string_view CSI = "\x1b[";
+// The scroll region the whole screen, replace mode, origin mode off (so
+// rows count from the top of the screen) and autowrap on. The first two
+// put the cursor at the top left, so the drawing places it after them.
+constexpr std::string_view START_STATE = "\x1b[r\x1b[4l\x1b[?6l\x1b[?7h";
 constexpr std::string_view DEFAULT_COLOURS = "\x1b[0m";
 constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
@@ -26,18 +31,24 @@ constexpr std::string_view RESTORE_SAVED_CURSOR =
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(ScreenSize size, bool utf8)
-    : columns_(size.columns),
-      rows_(size.rows),
+TerminalRenderer::TerminalRenderer(ScreenSize terminal, bool utf8)
+    : terminal_(terminal),
+      columns_(DisplayModelSize(terminal).columns),
+      rows_(DisplayModelSize(terminal).rows),
+      row_offset_(std::max(0, terminal.rows - rows_)),
       utf8_(utf8),
-      cells_(static_cast<std::size_t>(size.rows),
-             std::string(static_cast<std::size_t>(size.columns), ' ')) {
-  StartAt({rows_, 1});
-}
+      cells_(static_cast<std::size_t>(rows_),
+             std::string(static_cast<std::size_t>(columns_), ' ')) {}
 
-void TerminalRenderer::StartAt(Position at) {
-  at_ = at;
-  wanted_ = at;
+Position TerminalRenderer::Start(std::optional<Position> terminal_cursor) {
+  started_ = true;
+  out_ += START_STATE;
+  const Position at = terminal_cursor ? *terminal_cursor : Position{terminal_.rows, 1};
+  at_ = {std::clamp(at.row - row_offset_, 1, rows_), std::clamp(at.column, 1, columns_)};
+  at_known_ = false;
+  wanted_ = at_;
+  first_ = at_;
+  return at_;
 }
 
 void TerminalRenderer::BeginDrawing() {
@@ -46,13 +57,29 @@ void TerminalRenderer::BeginDrawing() {
   out_ += DEFAULT_COLOURS;
 }
 
+bool TerminalRenderer::Shown(int row) const {
+  return TerminalRow(row) >= 1 && TerminalRow(row) <= terminal_.rows;
+}
+
 void TerminalRenderer::Sequence(int number, char final_byte) {
   out_ += CSI;
   out_ += std::to_string(number);
   out_ += final_byte;
 }
 
+void TerminalRenderer::PlaceAbsolutely(Position at) {
+  out_ += CSI;
+  out_ += std::to_string(TerminalRow(at.row)) + ';' + std::to_string(at.column) + 'H';
+  at_ = at;
+  at_known_ = true;
+}
+
 void TerminalRenderer::MoveTo(Position at) {
+  if (!Shown(at.row)) return;
+  if (!at_known_) {
+    PlaceAbsolutely(at);
+    return;
+  }
   if (at == at_) return;
   if (at.row == at_.row + 1 && at.column == 1) {
     out_ += "\r\n";
@@ -76,16 +103,22 @@ void TerminalRenderer::PutCode(unsigned char code) {
 }
 
 void TerminalRenderer::PutCells(Position at, std::string_view codes) {
+  if (at.row < 1 || at.row > rows_ || at.column < 1 || at.column > columns_) return;
+  has_drawing_ = true;
+  std::string& row = cells_[static_cast<std::size_t>(at.row - 1)];
+  const auto from = static_cast<std::size_t>(at.column - 1);
+  codes = codes.substr(0, row.size() - from);
+  row.replace(from, codes.size(), codes);
+  if (at.row == rows_) {
+    bottom_row_owned_ = true;
+  } else if (at.row < first_.row || (at.row == first_.row && at.column < first_.column)) {
+    first_ = at;  // drawn before the first cell: the program's from here
+  }
+  if (redraw_pending_ || !Shown(at.row)) return;
   BeginDrawing();
   MoveTo(at);
   for (const char code : codes)
     PutCode(static_cast<unsigned char>(code));
-  if (at.row >= 1 && at.row <= rows_ && at.column >= 1 && at.column <= columns_) {
-    std::string& row = cells_[static_cast<std::size_t>(at.row - 1)];
-    const auto from = static_cast<std::size_t>(at.column - 1);
-    row.replace(from, std::min(codes.size(), row.size() - from),
-                codes.substr(0, row.size() - from));
-  }
   at_.column += static_cast<int>(codes.size());
 }
 
@@ -95,34 +128,96 @@ void TerminalRenderer::PutCells(Position at, std::string_view codes) {
 // the program cannot know. A scroll region would keep row R as well, but a
 // terminal keeps no scrollback for a region that stops short of row R.
 void TerminalRenderer::ScrollTextWindow() {
+  has_drawing_ = true;
+  std::rotate(cells_.begin(), cells_.begin() + 1, cells_.end() - 1);
+  cells_[static_cast<std::size_t>(rows_ - 2)].assign(static_cast<std::size_t>(columns_), ' ');
+  // The program's first row moves up with the rows; once it has left the
+  // top, every row is the program's.
+  first_ = first_.row > 1 ? Position{first_.row - 1, first_.column} : Position{1, 1};
+  if (redraw_pending_) return;
   // A row scrolled in takes the colours in force.
   BeginDrawing();
+  if (!Shown(rows_)) {
+    // One row: it is the text window, and a line feed on it scrolls it.
+    MoveTo({rows_ - 1, 1});
+    out_ += '\n';
+    return;
+  }
   MoveTo({rows_, 1});
   out_ += '\n';
   MoveTo({rows_ - 1, 1});
   out_ += INSERT_LINE;
-  std::rotate(cells_.begin(), cells_.begin() + 1, cells_.end() - 1);
-  cells_[static_cast<std::size_t>(rows_ - 2)].assign(static_cast<std::size_t>(columns_), ' ');
 }
 
 void TerminalRenderer::PlaceCursor(Position at) {
   wanted_ = at;
 }
 
+bool TerminalRenderer::TakeTerminalSize(ScreenSize terminal) {
+  if (DisplayModelSize(terminal) != Size()) return true;
+  Resize(terminal, 0);
+  return false;
+}
+
+void TerminalRenderer::Resize(ScreenSize terminal, int rows_dropped) {
+  const ScreenSize model = DisplayModelSize(terminal);
+  std::vector<std::string> cells(static_cast<std::size_t>(model.rows),
+                                 std::string(static_cast<std::size_t>(model.columns), ' '));
+  const auto cut = [&](const std::string& row) {
+    std::string cells_of_row = row.substr(0, static_cast<std::size_t>(model.columns));
+    cells_of_row.resize(static_cast<std::size_t>(model.columns), ' ');
+    return cells_of_row;
+  };
+  for (int r = 1; r < model.rows && r + rows_dropped < rows_; ++r)
+    cells[static_cast<std::size_t>(r - 1)] =
+        cut(cells_[static_cast<std::size_t>(r + rows_dropped - 1)]);
+  cells.back() = cut(cells_.back());
+  cells_ = std::move(cells);
+  terminal_ = terminal;
+  columns_ = model.columns;
+  rows_ = model.rows;
+  const int old_offset = std::exchange(row_offset_, std::max(0, terminal.rows - rows_));
+  // A model that moved on the terminal (one taller than the model) leaves
+  // its old drawing above its first row: it takes all its rows then.
+  first_ = first_.row - rows_dropped >= 1 && row_offset_ == old_offset
+               ? Position{std::min(first_.row - rows_dropped, rows_ - 1),
+                          std::min(first_.column, columns_)}
+               : Position{1, 1};
+  wanted_ = {std::clamp(wanted_.row - rows_dropped, 1, rows_),
+             std::clamp(wanted_.column, 1, columns_ + 1)};
+  at_known_ = false;
+  // What was drawn at the old size is drawn again in full; sent now, it
+  // would land on the resized terminal's rows as the old size had them, and
+  // could scroll it. The start's state must still go out.
+  out_ = start_taken_ ? std::string() : std::string(START_STATE);
+  // The terminal's new bottom row may hold a row of the dialogue.
+  bottom_row_owned_ = true;
+  redraw_pending_ = true;
+}
+
+// The row's cells from a column on. After the W-th cell the terminal waits
+// to wrap and the row is whole; on a terminal wider than the model the rest
+// of the row is not the program's and stays.
+void TerminalRenderer::RedrawRow(int row, int from_column) {
+  if (!Shown(row)) return;
+  const std::string& cells = cells_[static_cast<std::size_t>(row - 1)];
+  const bool wider = terminal_.columns > columns_;
+  const std::size_t from = static_cast<std::size_t>(from_column - 1);
+  const std::size_t end = wider ? cells.size() : std::max(from, cells.find_last_not_of(' ') + 1);
+  PlaceAbsolutely({row, from_column});
+  for (std::size_t c = from; c < end; ++c)
+    PutCode(static_cast<unsigned char>(cells[c]));
+  if (end < cells.size()) out_ += ERASE_TO_ROW_END;
+  at_.column = static_cast<int>(end) + 1;
+}
+
 void TerminalRenderer::Redraw() {
+  redraw_pending_ = false;
+  if (!has_drawing_) return;
   out_ += DEFAULT_COLOURS;
-  drawn_ = true;
-  for (int r = 1; r <= rows_; ++r) {
-    const std::string& row = cells_[static_cast<std::size_t>(r - 1)];
-    const std::size_t length = row.find_last_not_of(' ') + 1;
-    out_ += CSI;
-    out_ += std::to_string(r) + ";1H";
-    for (std::size_t c = 0; c < length; ++c)
-      PutCode(static_cast<unsigned char>(row[c]));
-    // After the W-th cell the terminal waits to wrap and the row is whole.
-    if (length < row.size()) out_ += ERASE_TO_ROW_END;
-    at_ = {r, static_cast<int>(length) + 1};
-  }
+  for (int r = first_.row; r < rows_; ++r)
+    RedrawRow(r, r == first_.row ? first_.column : 1);
+  if (bottom_row_owned_) RedrawRow(rows_, 1);
   ShowCursorShape();
 }
 
@@ -149,16 +244,20 @@ void TerminalRenderer::SetCursorShape(CursorShape shape) {
 }
 
 std::string TerminalRenderer::TakeBytes() {
-  // The terminal shows column W + 1 on column W.
-  const auto shown = [this](Position at) {
-    return Position{at.row, std::min(at.column, columns_)};
-  };
-  if (shown(at_) != shown(wanted_)) MoveTo(shown(wanted_));
+  if (!started_) return std::exchange(out_, {});
+  start_taken_ = true;
+  if (redraw_pending_) Redraw();
+  // The model's column W + 1 shows on column W. A terminal W wide holds its
+  // cursor there after the W-th cell, waiting to wrap; a wider one does not.
+  const Position wanted{wanted_.row, std::min(wanted_.column, columns_)};
+  const bool waits_to_wrap = terminal_.columns == columns_;
+  const Position at{at_.row, waits_to_wrap ? std::min(at_.column, columns_) : at_.column};
+  if (!at_known_ || at != wanted) MoveTo(wanted);
   return std::exchange(out_, {});
 }
 
 bool TerminalRenderer::BottomRowDrawn() const {
-  return cells_.back().find_first_not_of(' ') != std::string::npos;
+  return Shown(rows_) && cells_.back().find_first_not_of(' ') != std::string::npos;
 }
 
 std::string TerminalRenderer::RestoreBytes() const {
@@ -166,7 +265,7 @@ std::string TerminalRenderer::RestoreBytes() const {
   if (BottomRowDrawn()) {
     bytes += SAVE_CURSOR;
     bytes += CSI;
-    bytes += std::to_string(rows_) + ";1H\x1b[2K";
+    bytes += std::to_string(TerminalRow(rows_)) + ";1H\x1b[2K";
     bytes += RESTORE_SAVED_CURSOR;
   }
   if (cursor_changed_) bytes += RESTORE_CURSOR;

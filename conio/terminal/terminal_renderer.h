@@ -1,19 +1,36 @@
 #pragma once
 // The display drawn on an ECMA-48 terminal (xterm and its kin, tmux, the
 // Linux console). Each drawing call of the display model becomes bytes in
-// one buffer, which the console hands to the terminal in one write. Moves are
-// relative where they can be, so a wrong guess of the start row still draws
-// in the right place. It keeps the cells it drew, so the whole display can be
-// drawn again (after the program was stopped and resumed) and it knows when
-// row R holds the function-key line. The sequences it sends (CSI is ESC [):
+// one buffer, which the host hands to the terminal in one write. It keeps the
+// cells it drew, so the display can be drawn again, and it knows when row R
+// holds the function-key line.
 //
+// How it knows where the terminal's cursor is: from a known origin. The
+// drawing starts where the terminal answered the cursor query, or, with no
+// answer, it puts the cursor on the bottom row itself; from then on every
+// move is counted from there, in rows of the terminal. What the terminal
+// does to its rows on its own is not known, so after a resize (a terminal
+// moves, cuts or reflows its rows then) and after a stop the display is
+// drawn again in full, each row placed absolutely.
+//
+// The model is at most the size display_size.h allows. On a terminal larger
+// than that, the model fills its bottom left corner, so the function-key line
+// is on the terminal's bottom row and a whole-screen scroll still feeds the
+// scrollback; the rest of the terminal is left alone. On a terminal of one
+// row, that row is the model's text window and the bottom row is not shown.
+//
+// The sequences it sends (CSI is ESC [):
+//
+//   CSI r, CSI 4 l,  at the start: the scroll region the whole screen,
+//   CSI ? 6 l,       replace mode, origin mode off and the autowrap a shell
+//   CSI ? 7 h        expects; the drawing never writes past column W
 //   CR LF            column 1 of the next row: a line end as the terminal sees it
 //   LF on row R      the whole screen scrolls, and row 1 reaches the scrollback
 //   CSI L on row R-1 then row R's old content, which the scroll lifted to row
 //                    R - 1, goes back down to row R and row R - 1 is blank
 //   CR, CSI n G      column 1, column n
 //   CSI n A, CSI n B n rows up, n rows down
-//   CSI r ; c H      row r, column c: only to draw the whole display again
+//   CSI r ; c H      row r, column c: at the start and to draw rows again
 //   CSI K, CSI 2 K   the rest of the row, the whole row, blanked
 //   ESC 7, ESC 8     the cursor saved and put back around blanking row R
 //   CSI ? 25 l / h   the cursor hidden / shown
@@ -36,19 +53,40 @@ namespace conio::host {
 
 class TerminalRenderer {
  public:
-  // The terminal's cursor taken to be on the bottom row until StartAt.
-  TerminalRenderer(ScreenSize size, bool utf8);
+  // A terminal of this many columns and rows.
+  TerminalRenderer(ScreenSize terminal, bool utf8);
 
-  // The terminal's cursor stands here.
-  void StartAt(Position at);
+  // The display model's size on this terminal (display_size.h).
+  ScreenSize Size() const { return {columns_, rows_}; }
 
+  // The drawing starts with the terminal's cursor here, in the terminal's
+  // rows and columns as its answer to the cursor query gives them, or on the
+  // first column of its bottom row, where the cursor is put, when the
+  // terminal did not tell. Gives the model's start cursor.
+  Position Start(std::optional<Position> terminal_cursor);
+
+  // The model's cells, rows and cursor, as the display model draws them.
   void PutCells(Position at, std::string_view codes);
   void ScrollTextWindow();
   void PlaceCursor(Position at);
   void SetCursorShape(CursorShape shape);
-  // Every row as the program drew it (what was there before the start is
-  // blank), the cursor at its place and in its shape: for a terminal whose
-  // screen others have written on meanwhile.
+
+  // The terminal took this size. Gives whether the model's size changes
+  // with it; the display model then takes the new size, and Resize follows.
+  // Otherwise the model stays as it is, only moved on the terminal when that
+  // is taller than the model, and is drawn again in full.
+  bool TakeTerminalSize(ScreenSize terminal);
+  // The terminal now has this size. The model takes its size from it; the
+  // rows of its text window move up by rows_dropped and every row is cut or
+  // padded to the new width, the bottom row staying the bottom row. The
+  // display is drawn again in full at the next TakeBytes, after the model's
+  // own changes.
+  void Resize(ScreenSize terminal, int rows_dropped);
+  // The display as the program drew it, for a terminal whose screen others
+  // have written on meanwhile (after a stop): every row from the program's
+  // first cell on, the bottom row when the program has drawn on it, the
+  // cursor at its place and in its shape. Rows above the first cell are the
+  // shell's and stay; before anything is drawn there is nothing to draw.
   void Redraw();
 
   // All that was drawn since the last call, the cursor moved to its place
@@ -62,24 +100,40 @@ class TerminalRenderer {
  private:
   // The terminal's own colours, before the first thing drawn.
   void BeginDrawing();
+  // Whether a model row is on the terminal, and which of its rows it is.
+  bool Shown(int row) const;
+  int TerminalRow(int row) const { return row + row_offset_; }
   void MoveTo(Position at);
+  void PlaceAbsolutely(Position at);
   void Sequence(int number, char final_byte);
   void PutCode(unsigned char code);
+  void RedrawRow(int row, int from_column);
   void ShowCursorShape();
   bool BottomRowDrawn() const;
 
+  ScreenSize terminal_;
   int columns_;
   int rows_;
+  int row_offset_;  // the terminal's row of model row r is r + row_offset_
   bool utf8_;
   std::string out_;
-  // The terminal's cursor. Column W + 1: on column W with the row full, where
-  // the terminal itself waits to wrap.
+  // The terminal's cursor, in model rows and columns. Column W + 1: after
+  // the W-th cell of the row.
   Position at_;
-  Position wanted_;  // where the model's cursor is
+  bool started_ = false;      // the cursor is the terminal's own until Start
+  bool start_taken_ = false;  // the start's bytes have gone out
+  bool at_known_ = false;     // false: the next move is absolute
+  Position wanted_;           // where the model's cursor is
+  // The first cell the program drew from: cells before it (rows above,
+  // columns to its left) are the shell's.
+  Position first_;
   bool hidden_ = false;
   std::optional<CursorShape> shape_;  // nothing: the terminal's own shape
   bool cursor_changed_ = false;
-  bool drawn_ = false;
+  bool drawn_ = false;             // the colours have been set
+  bool has_drawing_ = false;       // the program drew, shown or not
+  bool bottom_row_owned_ = false;  // the program drew on row R, or a resize made it its
+  bool redraw_pending_ = false;
   // What the program drew, row by row: R rows of W codes.
   std::vector<std::string> cells_;
 };

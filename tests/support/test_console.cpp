@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "conio/base/editing_codes.h"
+#include "conio/host/display_size.h"
 
 namespace kavlorn_test {
 
@@ -26,7 +27,10 @@ void ScreenGrid::Fill(int r, std::string_view text) {
 }
 
 TestConsole::TestConsole(std::string input, ConsoleFlags flags, ScreenSize size)
-    : screen(size), input_(std::move(input)), flags_(flags) {}
+    : screen(conio::host::DisplayModelSize(size)),
+      terminal(size),
+      input_(std::move(input)),
+      flags_(flags) {}
 
 std::optional<unsigned char> TestConsole::ReadInputByte() {
   shapes_at_read.push_back(screen.shape);
@@ -35,7 +39,31 @@ std::optional<unsigned char> TestConsole::ReadInputByte() {
 }
 
 bool TestConsole::InputWaiting(int) {
-  return next_ < input_.size() && !idle_before.contains(next_);
+  // The terminal takes a new size while the typist rests.
+  return next_ < input_.size() && !idle_before.contains(next_) && !resize_before.contains(next_);
+}
+
+bool TestConsole::WaitForInput() {
+  const auto resize = resize_before.find(next_);
+  if (resize == resize_before.end()) return true;
+  terminal = resize->second;
+  resize_before.erase(resize);
+  return false;
+}
+
+void TestConsole::ResizeDisplay(ScreenSize size, int rows_dropped) {
+  std::vector<std::string> rows;
+  const auto cut = [&](std::string row) {
+    row.resize(static_cast<std::size_t>(size.columns), ' ');
+    return row;
+  };
+  for (int r = 1; r < size.rows; ++r)
+    rows.push_back(r + rows_dropped < screen.size.rows ? cut(screen.Row(r + rows_dropped))
+                                                       : cut(""));
+  rows.push_back(cut(screen.cells.back()));
+  screen.cells = std::move(rows);
+  screen.size = size;
+  ++resizes;
 }
 
 // Every scripted byte not yet read counts as already typed. After a pause,

@@ -39,14 +39,17 @@ struct ScreenGrid {
   int cell_writes = 0;  // calls that put cells
 };
 
-class TestConsole final : public conio::host::Console {
+class TestConsole : public conio::host::Console {
  public:
   // A display exists when either stream is the console.
+  // The screen grid has the display model's size for a terminal of `size`.
   explicit TestConsole(std::string input, ConsoleFlags flags = {}, ScreenSize size = {});
 
   ConsoleFlags Flags() const override { return flags_; }
   std::optional<unsigned char> ReadInputByte() override;
   bool InputWaiting(int timeout_ms) override;
+  // False once at each input position of resize_before.
+  bool WaitForInput() override;
   void DiscardWaitingInput() override;
   // Every scripted byte not yet read counts as typed and stays for the reads.
   bool BreakKeyTyped() override;
@@ -58,7 +61,11 @@ class TestConsole final : public conio::host::Console {
   void Pause(int) override { ++pauses; }
 
   bool HasDisplay() const override { return flags_.input_is_console || flags_.output_is_console; }
-  ScreenSize DisplaySize() const override { return screen.size; }
+  ScreenSize DisplaySize() const override { return terminal; }
+  // The grid takes the new size as a terminal's screen does: the rows of
+  // the text window from rows_dropped + 1 on, each cut or padded, and the
+  // bottom row.
+  void ResizeDisplay(ScreenSize size, int rows_dropped) override;
   Position StartCursor() override { return start_cursor; }
   // Cells outside the screen are a fault of the display and throw.
   void PutCells(Position at, std::string_view codes) override;
@@ -81,6 +88,11 @@ class TestConsole final : public conio::host::Console {
   // InputWaiting finds nothing waiting, whatever its timeout. Without them
   // every scripted byte is already waiting, as in a paste.
   std::set<std::size_t> idle_before;
+  ScreenSize terminal;  // the terminal's size
+  // Input positions before which the terminal takes a new size, seen by the
+  // next wait for input there; nothing is waiting until then.
+  std::map<std::size_t, ScreenSize> resize_before;
+  int resizes = 0;  // sizes the display took
 
  private:
   std::string input_;

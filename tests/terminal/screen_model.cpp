@@ -8,6 +8,9 @@
 // wait is over, "x" is typed. Before the run the screen shows what printing
 // FILLED_ROWS lines "fill 1", "fill 2", ... from the top leaves (the last R - 1
 // of them on rows 1 to R - 1 when there are more), and BOTTOM_TEXT on row R.
+// KAVLORN_MODEL_RESIZES, when set, lists the terminal's changes of size as
+// "POSITION:COLUMNSxROWS" separated by blanks: before the byte of KEYS at
+// POSITION (from 0) the terminal takes that size.
 // Prints every row in full (a code
 // outside printable ASCII as "?"), then "cursor ROW COLUMN", then one line
 // "lost TEXT" for each row that scrolled off the top, oldest first, its
@@ -36,6 +39,19 @@ void FillAsPrinted(kavlorn_test::ScreenGrid& screen, int lines) {
     screen.Fill(r, "fill " + std::to_string(lines - shown + r));
 }
 
+void ScriptResizes(kavlorn_test::TestConsole& console, const char* resizes) {
+  while (resizes != nullptr && *resizes != '\0') {
+    char* end = nullptr;
+    const auto position = static_cast<std::size_t>(std::strtoul(resizes, &end, 10));
+    const int columns = static_cast<int>(std::strtol(end + 1, &end, 10));
+    const int rows = static_cast<int>(std::strtol(end + 1, &end, 10));
+    console.resize_before[position] = {columns, rows};
+    resizes = end;
+    while (*resizes == ' ')
+      ++resizes;
+  }
+}
+
 std::string Printable(std::string row) {
   for (char& c : row)
     if (c < 0x20 || c > 0x7E) c = '?';
@@ -59,6 +75,7 @@ int main(int argc, char** argv) {
   host.console.keys_after_pause = "x";
   if (argc >= 7) FillAsPrinted(host.console.screen, Number(argv[6]));
   if (argc == 8) host.console.screen.Fill(host.console.screen.size.rows, argv[7]);
+  ScriptResizes(host.console, std::getenv("KAVLORN_MODEL_RESIZES"));
 
   // The program in the terminal reads its data files from the disk, in the
   // working directory the case made for it; the model's run reads the same.

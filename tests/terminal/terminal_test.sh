@@ -2,14 +2,15 @@
 # Whole runs of kavlorn in a real terminal: tmux panes (80x25 unless a case says otherwise) on a
 # server of our own, compared cell by cell with the screen that the display model predicts.
 #
-#   terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY
+#   terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY [CURSOR_QUERY_PROXY_BINARY]
 #
 # Each case gets a fresh session whose pane runs a fixed, non-interactive bash:
 #   stty -g >CASE.before; [FILL rows of "fill N"]; [clear]; [printf PRINT]; [sleep SLEEP];
-#   kavlorn; echo "DONE:$?"; [read a line; echo "REST:<line>"]; stty -g >CASE.after
+#   [WRAP] kavlorn [<INPUT]; echo "DONE:$?"; [read a line; echo "REST:<line>"]; stty -g >CASE.after
 # so the screen starts with the program's first row (or with the rows printed before it), the
 # exit status shows on the row after the program's last one, and the terminal mode before and
 # after the run can be compared. SCREEN_MODEL runs the same keys through the display model.
+# KAVLORN_TERM_ONLY, when set, is a glob of the case functions to run, for work on a few cases.
 # Every wait polls (the screen, a file, the process state) against a deadline of
 # KAVLORN_TERM_WAIT_SECONDS (8 by default) and shows the pane when it runs out.
 # Exit status: 0 all passed, 1 a case failed, 77 skipped (no tmux).
@@ -18,6 +19,7 @@ set -u
 
 KAVLORN=${1:?usage: terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY}
 SCREEN_MODEL=${2:?usage: terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY}
+PROXY=${3:-}
 WAIT_SECONDS=${KAVLORN_TERM_WAIT_SECONDS:-8}
 
 if ! command -v tmux >/dev/null 2>&1; then
@@ -32,6 +34,7 @@ for program in "$KAVLORN" "$SCREEN_MODEL"; do
 done
 KAVLORN=$(cd "$(dirname "$KAVLORN")" && pwd)/$(basename "$KAVLORN")
 SCREEN_MODEL=$(cd "$(dirname "$SCREEN_MODEL")" && pwd)/$(basename "$SCREEN_MODEL")
+[[ -n $PROXY ]] && PROXY=$(cd "$(dirname "$PROXY")" && pwd)/$(basename "$PROXY")
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kavlorn-term.XXXXXX") || exit 1
 # The server socket lives in our own directory, under a name of our own: no user server is
@@ -166,7 +169,13 @@ wait_file() {
   done
 }
 
-kavlorn_pid() { cat "$WORK/$CASE.pid"; }
+# The program's pid; behind a WRAP command (the proxy), the pid of its child.
+kavlorn_pid() {
+  local pid child
+  pid=$(cat "$WORK/$CASE.pid")
+  child=$(cat "/proc/$pid/task/$pid/children" 2>/dev/null) || child=""
+  echo "${child%% *}" | grep . || echo "$pid"
+}
 
 alive() { kill -0 "$1" 2>/dev/null; }
 
@@ -206,8 +215,10 @@ type_line() {
 # it), a fixed shell, kavlorn started through sh so its pid is known. FILL rows of text come
 # first, then the screen is cleared when CLEAR is set, then PRINT is printed (printf %b) and
 # the shell sleeps SLEEP seconds. With JOBS set the shell has job control: a stopped program
-# is brought back with fg once the file CASE.fg exists, after bg first when CASE.bg exists. With
-# REST set, a line typed after the run is read and shown.
+# is brought back with fg once the file CASE.fg exists, after bg first when CASE.bg exists;
+# with BACKGROUND set too, the program starts in the background and is brought to the
+# foreground the same way. WRAP is a command (the proxy) that runs the program, INPUT a file for
+# its standard input. With REST set, a line typed after the run is read and shown.
 # The closing sleep keeps the pane for the last captures and ends by itself should this script
 # die without cleaning up.
 # shellcheck disable=SC2016 # expanded by the pane's shell
@@ -218,7 +229,18 @@ while [ "$i" -le "$FILL" ]; do echo "fill $i"; i=$((i + 1)); done
 [ -n "$PRINT" ] && printf "%b" "$PRINT"
 [ -n "$SLEEP" ] && sleep "$SLEEP"
 [ -n "$JOBS" ] && set -m
-sh -c '\''echo $$ >"$1.pid"; exec "$2"'\'' sh "$0" "$1"
+launch='\''echo $$ >"$1.pid"; shift; exec "$@"'\''
+if [ -n "$INPUT" ]; then
+  sh -c "$launch" sh "$0" $WRAP "$1" <"$INPUT"
+elif [ -n "$BACKGROUND" ]; then
+  # A shell without a terminal of its own hands its jobs SIGTTIN and SIGTTOU ignored; an
+  # interactive one leaves them to stop a job that uses the terminal in the background.
+  env --default-signal=SIGTTIN,SIGTTOU sh -c "$launch" sh "$0" "$1" 0<&0 &
+  until [ -e "$0.fg" ]; do sleep 0.05; done
+  fg >/dev/null
+else
+  sh -c "$launch" sh "$0" $WRAP "$1"
+fi
 status=$?
 if [ -n "$JOBS" ] && [ "$status" -eq 148 ]; then
   until [ -e "$0.fg" ] || [ -e "$0.bg" ]; do sleep 0.05; done
@@ -232,7 +254,7 @@ stty -g >"$0.after"
 exec sleep 120'
 
 # Settings of the next case's pane beyond its size, fill and clear: PRINT=..., SLEEP=...,
-# JOBS=1, REST=1. start_case and open_pane use them once.
+# JOBS=1, BACKGROUND=1, WRAP=..., INPUT=..., REST=1. start_case and open_pane use them once.
 CASE_ENV=()
 
 # open_pane NAME [COLUMNS ROWS [FILL [CLEAR]]]: the session, without waiting for kavlorn.
@@ -301,8 +323,10 @@ wait_cursor() { wait_until "the cursor $1" cursor_is "$1"; }
 predict() {
   local -a lines
   mapfile -t lines < <(cd "$WORK" && "$SCREEN_MODEL" "$@")
-  local rows=$2
-  ((${#lines[@]} > rows)) || fail "the screen model gave no screen"
+  # After a resize the model has the last size's rows.
+  local rows=0
+  while ((rows < ${#lines[@]})) && [[ ${lines[rows]} != "cursor "* ]]; do rows=$((rows + 1)); done
+  ((rows < ${#lines[@]})) || fail "the screen model gave no screen"
   MODEL_ROWS=("${lines[@]:0:rows}")
   MODEL_CURSOR=${lines[rows]#cursor }
   MODEL_LOST=()
@@ -939,6 +963,8 @@ case_utf8_keyboard() {
 }
 
 run() {
+  # shellcheck disable=SC2053 # a glob
+  [[ -n ${KAVLORN_TERM_ONLY:-} && $1 != $KAVLORN_TERM_ONLY ]] && return 0
   local started
   started=$(now_ms)
   "$@"
@@ -977,4 +1003,6 @@ run case_placed_group_scrolls burst
 run case_utf8_keyboard
 # shellcheck source=data_source_cases.sh
 source "$(dirname "${BASH_SOURCE[0]}")/data_source_cases.sh"
+# shellcheck source=screen_state_cases.sh
+source "$(dirname "${BASH_SOURCE[0]}")/screen_state_cases.sh"
 echo "all terminal cases passed"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "conio/host/display_size.h"
 #include "tests/support/test_console.h"
 
 namespace {
@@ -172,6 +173,80 @@ TEST(Display, CursorPlacementStaysOnTheScreen) {
     rig.display->PlaceCursor(c.wanted);
     EXPECT_EQ(rig.display->Cursor(), c.got);
     EXPECT_EQ(rig.console.screen.cursor, c.got);
+  }
+}
+
+// The terminal's size changes: the window keeps its rows up to the cursor's
+// at its bottom, every row is cut or padded, and the bottom row's codes come
+// back on the new bottom row. W = 10, R = 5 before; rows 1 to 4 hold "r1" to
+// "r4" and the cursor is on row 4 after "r4" unless a case says otherwise.
+TEST(Display, TheModelTakesTheTerminalsNewSize) {
+  struct Case {
+    const char* what;
+    ScreenSize terminal;
+    Position cursor;
+    int dropped;
+    std::vector<std::string> rows;
+    Position after;
+  } cases[] = {
+      {"fewer rows: the top ones go", {10, 3}, {4, 3}, 2, {"r3", "r4", "1 2"}, {2, 3}},
+      {"fewer rows, the cursor high: the rows below go",
+       {10, 3},
+       {2, 3},
+       0,
+       {"r1", "r2", "1 2"},
+       {2, 3}},
+      {"more rows: blank rows below",
+       {10, 7},
+       {4, 3},
+       0,
+       {"r1", "r2", "r3", "r4", "", "", "1 2"},
+       {4, 3}},
+      {"narrower: cut, the cursor at the pending wrap",
+       {2, 5},
+       {4, 9},
+       0,
+       {"r1", "r2", "r3", "r4", "1"},
+       {4, 3}},
+      {"one row: a window of one row", {10, 1}, {4, 3}, 3, {"r4", "1 2"}, {1, 3}},
+      {"beyond what the model follows", {65535, 65535}, {4, 3}, 0, {}, {4, 3}},
+  };
+  for (const Case& c : cases) {
+    Rig rig(SMALL, {1, 1}, {"r1", "r2", "r3", "r4"});
+    rig.display->SetBottomRow("1 2");
+    rig.display->PlaceCursor(c.cursor);
+    rig.console.terminal = c.terminal;
+    const std::optional<conio::DisplayResize> resize = rig.display->FollowTerminalSize();
+    ASSERT_TRUE(resize.has_value()) << c.what;
+    EXPECT_EQ(resize->old_width, 10) << c.what;
+    EXPECT_EQ(resize->rows_dropped, c.dropped) << c.what;
+    const ScreenSize model = conio::host::DisplayModelSize(c.terminal);
+    EXPECT_EQ(rig.display->Width(), model.columns) << c.what;
+    EXPECT_EQ(rig.display->Rows(), model.rows) << c.what;
+    EXPECT_EQ(rig.display->Cursor(), c.after) << c.what;
+    EXPECT_EQ(rig.console.screen.cursor, c.after) << c.what;
+    if (!c.rows.empty()) {
+      EXPECT_EQ(rig.Rows(), c.rows) << c.what;
+    }
+    EXPECT_FALSE(rig.display->FollowTerminalSize().has_value()) << c.what;
+  }
+}
+
+// The model's size for a terminal of any size: the two agree on it.
+TEST(Display, EveryTerminalSizeGivesAModelOfBoundedSize) {
+  struct Case {
+    ScreenSize terminal, model;
+  } cases[] = {
+      {{1, 1}, {1, 2}},     {{80, 1}, {80, 2}},           {{40, 2}, {40, 2}},
+      {{80, 25}, {80, 25}}, {{1024, 1024}, {1024, 1024}}, {{65535, 65535}, {1024, 1024}},
+      {{0, 0}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(conio::host::DisplayModelSize(c.terminal), c.model);
+    TestConsole console("", ConsoleFlags{true, true}, c.terminal);
+    Display display(console);
+    EXPECT_EQ(display.Width(), c.model.columns);
+    EXPECT_EQ(display.Rows(), c.model.rows);
   }
 }
 

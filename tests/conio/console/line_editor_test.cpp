@@ -167,6 +167,69 @@ TEST(LineEditor, AfterAFullRowPromptTheLineStartsOnTheNextRow) {
             (std::vector<std::string>{"", "0123456789", "c", ""}));
 }
 
+// The terminal takes a new size while the editor waits for the key after
+// "x= " and 30 typed characters (W = 20): the line is shown again from the
+// prompt, wrapped at the new width, and the keys after it edit it there.
+TEST(LineEditor, AResizeShowsTheLineWrappedAtTheNewWidth) {
+  const std::string typed = "abcdefghijklmnopqrstuvwxyzABCD";
+  const std::vector<std::string> backspaces(25, BACKSPACE);
+  struct Case {
+    const char* what;
+    ScreenSize before, after;
+    std::vector<std::string> keys;  // after the typed characters and the resize
+    std::vector<std::string> rows;
+    Position cursor;
+  } cases[] = {
+      {"narrower",
+       {20, 6},
+       {10, 6},
+       {ENTER},
+       {"x= abcdefg", "hijklmnopq", "rstuvwxyzA", "BCD", "", ""},
+       {4, 4}},
+      {"narrower, then Backspace",
+       {20, 6},
+       {10, 6},
+       std::vector<std::string>(backspaces.begin(), backspaces.end()) + ENTER,
+       {"x= abcde", "", "", "", "", ""},
+       {1, 9}},
+      {"narrower, then Ctrl-U and 7",
+       {20, 6},
+       {10, 6},
+       {"\x15", "7", ENTER},
+       {"x= 7", "", "", "", "", ""},
+       {1, 5}},
+      {"narrower, scrolling the window",
+       {20, 4},
+       {10, 4},
+       {ENTER},
+       {"hijklmnopq", "rstuvwxyzA", "BCD", "1       2"},
+       {3, 4}},
+      {"wider",
+       {20, 6},
+       {40, 6},
+       {LEFT, LEFT, "!", ENTER},
+       {"x= abcdefghijklmnopqrstuvwxyzAB!D", "", "", "", "", ""},
+       {1, 34}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> keys = Chars(typed);
+    if (c.before.rows == 4) keys.insert(keys.begin(), CTRL_T);
+    const std::size_t resized_at = keys.size();
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    const auto host = Typed(keys, c.before);
+    std::size_t position = 0;
+    for (std::size_t k = 0; k < resized_at; ++k)
+      position += keys[k].size();
+    host->console.resize_before[position] = c.after;
+    conio::ConsoleSession console(host->console);
+    console.out.PutText("x= ");
+    ReadOne(console);
+    EXPECT_EQ(host->console.resizes, 1) << c.what;
+    EXPECT_EQ(host->console.screen.TrimmedRows(), c.rows) << c.what;
+    EXPECT_EQ(host->console.screen.cursor, c.cursor) << c.what;
+  }
+}
+
 TEST(LineEditor, TheCursorShowsItsModeOnlyWhileAKeyIsAwaited) {
   const auto host = Typed(std::vector<std::string>{"a", INS, "b", ENTER});
   ReadOne(*host);

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "conio/terminal/cursor_report.h"
 #include "conio/terminal/terminal_renderer.h"
@@ -20,11 +21,49 @@ using conio::host::TerminalRenderer;
 
 constexpr ScreenSize SCREEN{80, 25};
 const std::string COLOURS = "\x1b[0m";
+const std::string START_STATE = "\x1b[r\x1b[4l\x1b[?6l\x1b[?7h";
 
-TerminalRenderer At(Position start, bool utf8 = false) {
-  TerminalRenderer renderer(SCREEN, utf8);
-  renderer.StartAt(start);
+// A renderer whose start bytes have gone out, the terminal's cursor at start.
+TerminalRenderer At(Position start, bool utf8 = false, ScreenSize terminal = SCREEN) {
+  TerminalRenderer renderer(terminal, utf8);
+  renderer.Start(start);
+  renderer.TakeBytes();
   return renderer;
+}
+
+// The terminal's cursor is known from where the drawing starts: where the
+// terminal said, or the bottom row, where the renderer puts it. The state
+// bytes first, since a scroll region or insert mode left by another program
+// would misplace every row; they put the cursor at the top left, so it is
+// placed again.
+TEST(TerminalRenderer, TheStartSetsTheStateAndPlacesTheCursor) {
+  struct Case {
+    const char* what;
+    ScreenSize terminal;
+    std::optional<Position> answer;
+    Position model;
+    std::string bytes;
+  } cases[] = {
+      {"answered", SCREEN, Position{10, 5}, {10, 5}, "\x1b[10;5H"},
+      {"no answer: the bottom row", SCREEN, std::nullopt, {25, 1}, "\x1b[25;1H"},
+      {"answered off the screen", SCREEN, Position{40, 99}, {25, 80}, "\x1b[25;80H"},
+      {"a huge terminal: the model in its bottom rows",
+       {2000, 3000},
+       Position{2990, 1500},
+       {1014, 1024},
+       "\x1b[2990;1024H"},
+      {"a huge terminal, its cursor above the model",
+       {2000, 3000},
+       Position{3, 1},
+       {1, 1},
+       "\x1b[1977;1H"},
+      {"one row", {40, 1}, std::nullopt, {1, 1}, "\x1b[1;1H"},
+  };
+  for (const Case& c : cases) {
+    TerminalRenderer renderer(c.terminal, false);
+    EXPECT_EQ(renderer.Start(c.answer), c.model) << c.what;
+    EXPECT_EQ(renderer.TakeBytes(), START_STATE + c.bytes) << c.what;
+  }
 }
 
 TEST(TerminalRenderer, ALineEndIsCrLfAndTheCursorFollowsTheModel) {
@@ -93,8 +132,7 @@ TEST(TerminalRenderer, Scrolling) {
 // the program drew it (blank where it drew nothing), scrolled as the window
 // scrolled, then the cursor at its place in its shape.
 TEST(TerminalRenderer, RedrawShowsEveryRowAsDrawn) {
-  TerminalRenderer renderer(ScreenSize{6, 4}, false);
-  renderer.StartAt({1, 1});
+  TerminalRenderer renderer = At({1, 1}, false, {6, 4});
   renderer.PutCells({1, 1}, "top");
   renderer.PutCells({2, 1}, "full\x01!");
   renderer.PutCells({3, 2}, "ab");
@@ -113,6 +151,63 @@ TEST(TerminalRenderer, RedrawShowsEveryRowAsDrawn) {
   const std::string hidden = renderer.TakeBytes();
   EXPECT_NE(hidden.find("\x1b[?25l"), std::string::npos);
   EXPECT_EQ(hidden.find("\x1b[?25h"), std::string::npos);
+}
+
+// Rows above the program's first cell, and the cells left of it on its row,
+// are the shell's: a redraw after a stop leaves them, and before anything is
+// drawn it draws nothing, so a start in the background begins afresh.
+TEST(TerminalRenderer, ARedrawDrawsOnlyWhatTheProgramOwns) {
+  TerminalRenderer fresh = At({3, 5}, false, {6, 4});
+  fresh.Redraw();
+  EXPECT_EQ(fresh.TakeBytes(), "");
+  TerminalRenderer renderer = At({2, 5}, false, {6, 4});
+  renderer.PutCells({2, 5}, "ab");
+  renderer.PutCells({3, 1}, "c");
+  renderer.PlaceCursor({3, 2});
+  renderer.TakeBytes();
+  renderer.Redraw();
+  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "\x1b[2;5Hab\x1b[3;1Hc\x1b[K\x1b[?25h");
+  // Once its first row has scrolled off, every row is the program's.
+  renderer.ScrollTextWindow();
+  renderer.ScrollTextWindow();
+  renderer.TakeBytes();
+  renderer.Redraw();
+  EXPECT_EQ(renderer.TakeBytes(),
+            COLOURS + "\x1b[1;1Hc\x1b[K\x1b[2;1H\x1b[K\x1b[3;1H\x1b[K\x1b[?25h\x1b[2G");
+}
+
+// After a resize the model is drawn again in full at the new size, each row
+// placed absolutely, the bottom row too since it may now hold a row of the
+// dialogue; what was queued at the old size is dropped.
+TEST(TerminalRenderer, AResizeDrawsTheModelAgainAtTheNewSize) {
+  TerminalRenderer renderer = At({1, 1}, false, {6, 4});
+  renderer.PutCells({1, 1}, "top");
+  renderer.PutCells({2, 1}, "second");
+  renderer.PutCells({3, 1}, "x");
+  renderer.PlaceCursor({3, 2});
+  EXPECT_FALSE(renderer.TakeTerminalSize({6, 4}));
+  renderer.TakeBytes();
+  renderer.PutCells({3, 2}, "queued");
+  ASSERT_TRUE(renderer.TakeTerminalSize({4, 3}));
+  renderer.Resize({4, 3}, 1);
+  EXPECT_EQ(renderer.Size(), (ScreenSize{4, 3}));
+  renderer.PlaceCursor({2, 2});
+  EXPECT_EQ(renderer.TakeBytes(),
+            COLOURS + "\x1b[1;1Hseco\x1b[2;1Hxque\x1b[3;1H\x1b[K\x1b[?25h" + "\x1b[1A\x1b[2G");
+}
+
+// A terminal of one row shows the text window's row; the bottom row has no
+// row there and is never drawn, and a scroll is a line feed on that row.
+TEST(TerminalRenderer, OnOneRowTheBottomRowIsNotShown) {
+  TerminalRenderer renderer = At({1, 1}, false, {10, 1});
+  EXPECT_EQ(renderer.Size(), (ScreenSize{10, 2}));
+  renderer.PutCells({2, 1}, "1       2");
+  renderer.PutCells({1, 1}, "ab");
+  renderer.ScrollTextWindow();
+  renderer.PutCells({1, 1}, "c");
+  renderer.PlaceCursor({1, 2});
+  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "ab\r\nc");
+  EXPECT_EQ(renderer.RestoreBytes(), "");
 }
 
 TEST(TerminalRenderer, EveryCodeIsOneCharacter) {
@@ -196,7 +291,42 @@ TEST(CursorReport, TheAnswerAmongTypedKeys) {
       }
     }
     EXPECT_EQ(answer, c.answer) << c.what;
-    EXPECT_EQ(scanner.TakeTyped(), c.typed) << c.what;
+    EXPECT_EQ(scanner.TakeTyped() + scanner.TakeHeld(), c.typed) << c.what;
+  }
+}
+
+// An answer that comes after the wait for it is over arrives among later
+// keys, in reads of any size, and is taken out of them wherever it comes.
+// Bytes that start an answer and then rest are keys (Esc, or a key of the
+// same form typed by the user), and the answer can still come after them.
+TEST(CursorReport, ALateAnswerAmongTheReadsOfKeys) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> reads;  // a rest after each
+    std::string typed;
+    bool answered;
+  } cases[] = {
+      {"alone", {"\x1b[1;5R"}, "", true},
+      {"between keys", {"1\x1b[1;5R2"}, "12", true},
+      {"Esc alone, then the answer", {"\x1b", "\x1b[3;4R"}, "\x1b", true},
+      {"an arrow key", {"\x1b[A"}, "\x1b[A", false},
+      {"an answer broken off by a rest, then a real one",
+       {"\x1b[2;", "7\x1b[9;9R"},
+       "\x1b[2;7",
+       true},
+      {"after the answer the same bytes are a key", {"\x1b[1;5R\x1b[1;5R"}, "\x1b[1;5R", true},
+  };
+  for (const Case& c : cases) {
+    CursorReportScanner scanner;
+    std::string typed;
+    for (const std::string& read : c.reads) {
+      for (const char byte : read)
+        scanner.Feed(static_cast<unsigned char>(byte));
+      typed += scanner.TakeTyped();
+      typed += scanner.TakeHeld();
+    }
+    EXPECT_EQ(typed, c.typed) << c.what;
+    EXPECT_EQ(scanner.Answered(), c.answered) << c.what;
   }
 }
 

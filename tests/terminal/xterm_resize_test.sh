@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# The resize cases of terminal_test.sh in xterm, a terminal that keeps its rows on a resize
+# where tmux reflows them: xterm on a virtual X display of our own, its window resized as a
+# user drags it, its screen read through its print action and compared cell by cell with the
+# screen that the display model predicts.
+#
+#   xterm_resize_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY
+#
+# Exit status: 0 all passed, 1 a case failed, 77 skipped (no xterm, Xvfb or xdotool).
+
+set -u
+
+KAVLORN=${1:?usage: xterm_resize_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY}
+SCREEN_MODEL=${2:?usage: xterm_resize_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY}
+WAIT_SECONDS=${KAVLORN_TERM_WAIT_SECONDS:-8}
+
+for tool in xterm Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+KAVLORN=$(cd "$(dirname "$KAVLORN")" && pwd)/$(basename "$KAVLORN")
+SCREEN_MODEL=$(cd "$(dirname "$SCREEN_MODEL")" && pwd)/$(basename "$SCREEN_MODEL")
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kavlorn-xterm.XXXXXX") || exit 1
+XVFB=""
+XTERM=""
+cleanup() {
+  [[ -n $XTERM ]] && kill "$XTERM" 2>/dev/null
+  [[ -n $XVFB ]] && kill "$XVFB" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# A display of our own: Xvfb picks a free number and tells it.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+XVFB=$!
+
+now_ms() { date +%s%3N; }
+
+CASE=""
+fail() {
+  echo "FAIL [$CASE]: $*"
+  [[ -n ${SHOWN+x} ]] && printf '  |%s|\n' "${SHOWN[@]}"
+  exit 1
+}
+
+deadline=$(($(now_ms) + WAIT_SECONDS * 1000))
+until [[ -s $WORK/display ]]; do
+  (($(now_ms) > deadline)) && fail "Xvfb did not start"
+  sleep 0.05
+done
+DISPLAY=:$(<"$WORK/display")
+export DISPLAY
+
+# start_xterm NAME COLUMNS ROWS: xterm runs kavlorn after a clear, then shows its status. F12
+# prints the screen into NAME.print.
+start_xterm() {
+  CASE=$1
+  : >"$WORK/$CASE.print"
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  env -i PATH="$PATH" HOME="$WORK" DISPLAY="$DISPLAY" LC_ALL=C \
+    xterm -geometry "$2x$3" -xrm "XTerm*printerCommand: cat >>'$WORK/$CASE.print'" \
+    -xrm 'XTerm*VT100.translations: #override <Key>F12: print()' \
+    -e sh -c 'cd "$1"; clear; "$2"; echo "DONE:$?"; exec sleep 120' sh "$WORK" "$KAVLORN" &
+  XTERM=$!
+  local deadline=$(($(now_ms) + WAIT_SECONDS * 1000))
+  WINDOW=""
+  until [[ -n $WINDOW ]]; do
+    (($(now_ms) > deadline)) && fail "xterm did not open its window"
+    sleep 0.1
+    WINDOW=$(xdotool search --pid "$XTERM" 2>/dev/null | head -1)
+  done
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+}
+
+stop_xterm() {
+  kill "$XTERM" 2>/dev/null
+  wait "$XTERM" 2>/dev/null
+  XTERM=""
+}
+
+# The screen now, one row per element of SHOWN (trailing blanks cut).
+SHOWN=()
+read_screen() {
+  : >"$WORK/$CASE.print"
+  xdotool key --window "$WINDOW" F12
+  local deadline=$(($(now_ms) + 2000))
+  until [[ -s $WORK/$CASE.print ]]; do
+    (($(now_ms) > deadline)) && fail "xterm printed no screen"
+    sleep 0.02
+  done
+  sleep 0.1
+  mapfile -t SHOWN < <(sed 's/\r$//; s/\x1b#[0-9]//g; s/\x1b\[[0-9;]*m//g; s/ *$//' "$WORK/$CASE.print")
+}
+
+# wait_text TEXT: until some row shows TEXT (a regular expression for the whole row).
+wait_text() {
+  local deadline=$(($(now_ms) + WAIT_SECONDS * 1000)) row
+  while :; do
+    read_screen
+    for row in "${SHOWN[@]}"; do [[ $row =~ ^$1$ ]] && return 0; done
+    (($(now_ms) > deadline)) && fail "timed out waiting for a row |$1|"
+    sleep 0.1
+  done
+}
+
+# Types each CR-ended line of KEYS once its predecessor is shown; then waits a little, since
+# xterm has no way to tell that the program reads.
+type_lines() {
+  local keys=$1 line
+  while [[ -n $keys ]]; do
+    line=${keys%%$'\r'*}
+    keys=${keys#*$'\r'}
+    [[ -n $line ]] && xdotool type --delay 20 -- "$line"
+    xdotool key Return
+    sleep 0.15
+  done
+}
+
+resize_window() {
+  xdotool windowsize --usehints "$WINDOW" "$1" "$2"
+  sleep 0.5
+}
+
+# The screen equals the model's for the keys, with DONE:0 on the model's cursor row and the
+# bottom row blank (the function-key line is blanked at the end).
+expect_model() {
+  local resizes=$1
+  shift
+  local -a lines
+  mapfile -t lines < <(cd "$WORK" && KAVLORN_MODEL_RESIZES=$resizes "$SCREEN_MODEL" "$@")
+  local rows=0
+  while [[ ${lines[rows]} != "cursor "* ]]; do rows=$((rows + 1)); done
+  local cursor=${lines[rows]#cursor } want r
+  wait_text "DONE:0"
+  for ((r = 0; r < rows; r++)); do
+    want=${lines[r]%"${lines[r]##*[! ]}"}
+    ((r + 1 == rows)) && want=""
+    ((r + 1 == ${cursor%% *})) && want="DONE:0"
+    [[ ${SHOWN[r]-} == "$want" ]] || fail "row $r is |${SHOWN[r]-}|, the model's |$want|"
+  done
+}
+
+SEVEN_POINTS=$'n\r1\r1\r\r2\r2\r\r3\r3\r\r4\r4\r\r5\r5\r\r6\r6\r\r7\r7\r'
+
+case_grow() {
+  start_xterm grow 80 25
+  wait_text "Read data from a file \(Y/n\)\?"
+  resize_window 120 40
+  xdotool key ctrl+t
+  type_lines "$SEVEN_POINTS"$'n\r'
+  expect_model "0:120x40" 80 25 1 1 $'\x14'"$SEVEN_POINTS"$'n\r'
+  stop_xterm
+}
+
+case_shrink() {
+  start_xterm shrink 80 25
+  wait_text "Read data from a file \(Y/n\)\?"
+  local before=$'n\r1\r3\r\r2\r5\r\r' after=$'5\r7\rn\r'
+  type_lines "$before"
+  wait_text "x\(3\) ="
+  resize_window 40 12
+  type_lines "$after"
+  expect_model "${#before}:40x12" 80 25 1 1 "$before$after"
+  stop_xterm
+}
+
+case_narrow_while_editing() {
+  start_xterm narrow 80 25
+  wait_text "Read data from a file \(Y/n\)\?"
+  type_lines $'n\r'
+  wait_text "x\(1\) ="
+  local digits=123456789012345678901234567890123456789012345678901234567890
+  xdotool type --delay 10 "$digits"
+  wait_text "x\(1\) = $digits"
+  resize_window 40 25
+  local b
+  for ((b = 0; b < 30; b++)); do xdotool key BackSpace; done
+  wait_text "x\(1\) = ${digits:0:30}"
+  xdotool key ctrl+u 7
+  wait_text "x\(1\) = 7"
+  type_lines $'\r3\r\r2\r5\rn\r'
+  expect_model "$((2 + 60)):40x25" 80 25 1 1 \
+    $'n\r'"$digits$(printf '\x7f%.0s' {1..30})"$'\x157\r3\r\r2\r5\rn\r'
+  stop_xterm
+}
+
+# KAVLORN_TERM_ONLY, when set, is a glob of the case functions to run.
+for case in case_grow case_shrink case_narrow_while_editing; do
+  # shellcheck disable=SC2053 # a glob
+  [[ -n ${KAVLORN_TERM_ONLY:-} && $case != $KAVLORN_TERM_ONLY ]] && continue
+  started=$(now_ms)
+  "$case"
+  echo "ok   $CASE ($(($(now_ms) - started)) ms)"
+done
+echo "all xterm cases passed"
