@@ -692,7 +692,8 @@ std::vector<Case> Cases() {
       FunctionKeys(0, 1, 12) + std::vector<Press>{Key(VK_CLEAR), Key(VK_APPS)}, false));
   {
     // The console as the data file: switched to raw transfer, so a field
-    // ends at a comma without Enter; the typed value is too large.
+    // ends at a comma without Enter; the typed value is too large. The echoed
+    // name has reached standard output before the console is read.
     Expect overflow;
     overflow.output = "format: CON\r\n\r\nOverflow in module KAVLORN  at address 1E6B:01F1\r\n";
     cases.push_back({"CON as the data file",
@@ -700,7 +701,7 @@ std::vector<Case> Cases() {
                      false,
                      "\r\nCON\r\n",
                      0,
-                     "format: "});
+                     "format: CON\r\n"});
   }
   return cases;
 }
