@@ -117,10 +117,7 @@ void WebConsole::Pause(int milliseconds) {
 
 Position WebConsole::StartCursor() {
   if (!renderer_) return {size_.rows, 1};
-  const Position at{std::clamp(JsCursorRow(), 1, size_.rows),
-                    std::clamp(JsCursorColumn(), 1, size_.columns)};
-  renderer_->StartAt(at);
-  return at;
+  return renderer_->Start(Position{JsCursorRow(), JsCursorColumn()});
 }
 
 void WebConsole::PutCells(Position at, std::string_view codes) {

@@ -36,7 +36,8 @@ class WebConsole final : public Console {
   int ExitStatus(int status) const;
 
   bool HasDisplay() const override { return renderer_.has_value(); }
-  ScreenSize DisplaySize() const override { return size_; }
+  // The widget keeps its size: the model's is the renderer's from the start.
+  ScreenSize DisplaySize() const override { return renderer_ ? renderer_->Size() : size_; }
   Position StartCursor() override;
   void PutCells(Position at, std::string_view codes) override;
   void ScrollTextWindow() override;
