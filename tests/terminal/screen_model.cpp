@@ -10,7 +10,9 @@
 // of them on rows 1 to R - 1 when there are more), and BOTTOM_TEXT on row R.
 // KAVLORN_MODEL_RESIZES, when set, lists the terminal's changes of size as
 // "POSITION:COLUMNSxROWS" separated by blanks: before the byte of KEYS at
-// POSITION (from 0) the terminal takes that size.
+// POSITION (from 0) the terminal takes that size. KAVLORN_MODEL_UTF8, when
+// set, makes the keyboard one that sends a character beyond ASCII as its
+// UTF-8 bytes.
 // Prints every row in full (a code
 // outside printable ASCII as "?"), then "cursor ROW COLUMN", then one line
 // "lost TEXT" for each row that scrolled off the top, oldest first, its
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   using kavlorn_test::TestHost;
-  TestHost host(argv[5], kavlorn_test::ConsoleFlags{true, true},
+  const bool keys_in_utf8 = std::getenv("KAVLORN_MODEL_UTF8") != nullptr;
+  TestHost host(argv[5], kavlorn_test::ConsoleFlags{true, true, keys_in_utf8},
                 kavlorn_test::ScreenSize{Number(argv[1]), Number(argv[2])});
   host.console.start_cursor = {Number(argv[3]), Number(argv[4])};
   host.console.keys_after_pause = "x";

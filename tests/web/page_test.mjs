@@ -97,12 +97,14 @@ async function typeLine(text) {
   await page.keyboard.press('Enter');
 }
 
-// What the display model shows after a whole run of KEYS, in a folder that holds FILES.
+// What the display model shows after a whole run of KEYS, in a folder that holds FILES. The
+// keyboard is a UTF-8 one, as the widget is, so KEYS go to the model as their UTF-8 bytes.
 function predict(keys, files = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavlorn-model-'));
   try {
     for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
-    const lines = execFileSync(screenModel, [String(COLUMNS), String(ROWS), '1', '1', keys], {cwd: dir})
+    const lines = execFileSync(screenModel, [String(COLUMNS), String(ROWS), '1', '1', keys],
+      {cwd: dir, env: {...process.env, KAVLORN_MODEL_UTF8: '1'}})
       .toString('latin1').split('\n');
     const [row, column] = lines[ROWS].replace('cursor ', '').split(' ').map(Number);
     return {rows: lines.slice(0, ROWS), cursor: {row, column}};
@@ -194,6 +196,27 @@ const cases = {
     for (const line of ['3', '', '1', '1', 'n']) await typeLine(line);
     await expectEndAsModel(
       'n\r25\x1b[D7\x1b[H\x1b[2~1\x1b[Fx\x7f\x1b[H\x1b[3~\x1b[1;5C 9\x1b[1;5D\x1b[1;5D\x1b[3~\r3\r\r1\r1\rn\r');
+  },
+
+  // A character beyond ASCII comes from the widget as UTF-8: é is the one code page 437
+  // character it names, in one cell, Backspace takes all of it, and €, which code page 437
+  // lacks, types nothing.
+  async typed_accented_letter() {
+    await freshRun();
+    await typeLine('n');
+    await waitRows(8, 'x(1) = ');
+    await waitReading();
+    await page.keyboard.type('é');
+    await waitRows(8, 'x(1) = é');
+    await waitCursor(8, 9, true);
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('€1');
+    await waitRows(8, 'x(1) = 1');
+    await waitCursor(8, 9, true);
+    await page.keyboard.press('Enter');
+    for (const line of ['3', '', '2', '5', 'n']) await typeLine(line);
+    await waitRows(14, 'Number of points read =  2 ', 'intercept =  1 ', 'slope =      2 ');
+    await expectEndAsModel('n\ré\x7f€1\r3\r\r2\r5\rn\r');
   },
 
   // Ctrl-T's key row comes (by the key) and goes (by the page's button) without moving the
