@@ -18,6 +18,8 @@ KAVLORN=$(realpath "${1:?usage: terminal_faults.sh KAVLORN_BINARY}")
 WAIT_SECONDS=${KAVLORN_TERM_WAIT_SECONDS:-8}
 # shellcheck source=fault_lib.sh
 source "$(dirname "$0")/fault_lib.sh"
+# shellcheck source=../support/input_wait.sh
+source "$(dirname "$0")/../support/input_wait.sh"
 
 if ! command -v tmux >/dev/null; then
   echo "SKIP: tmux is not installed"
@@ -152,7 +154,7 @@ wait_reading_terminal() {
       ended && fail "kavlorn ended while it should wait for a key"
       return 0
     fi
-    [[ $state == S && $wchan != *sleep* ]] && return 0
+    [[ $state == S && $wchan != *sleep* ]] && blocked_in_input_wait "$pid" && return 0
     (($(now_ms) > deadline)) && fail "kavlorn is not waiting for input (state $state, in $wchan)"
     sleep 0.05
   done

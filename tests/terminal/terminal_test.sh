@@ -21,6 +21,8 @@ KAVLORN=${1:?usage: terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY}
 SCREEN_MODEL=${2:?usage: terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY}
 PROXY=${3:-}
 WAIT_SECONDS=${KAVLORN_TERM_WAIT_SECONDS:-8}
+# shellcheck source=../support/input_wait.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/input_wait.sh"
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed"
@@ -195,7 +197,7 @@ wait_reading_terminal() {
       alive "$pid" || fail "kavlorn (pid $pid) ended while it should wait for input"
       return 0
     fi
-    [[ $state == S && $wchan != *sleep* ]] && return 0
+    [[ $state == S && $wchan != *sleep* ]] && blocked_in_input_wait "$pid" && return 0
     (($(now_ms) > deadline)) &&
       fail "kavlorn (pid $pid) is not waiting for input after ${WAIT_SECONDS}s (state $state, in $wchan)"
     sleep 0.05
