@@ -213,8 +213,9 @@ check thousand_keyboard_points "${points_in}ignored\r\n" \
 
 # A reader that goes away must not make the program fail.
 printf '\r\nline.dat\r\n' >"$work/in"
-(cd "$work" && "$kavlorn" <"$work/in" | head -c 10 >/dev/null)
-status=${PIPESTATUS[0]}
+# The subshell ends with the program's own status, not the reader's.
+(cd "$work" && "$kavlorn" <"$work/in" | head -c 10 >/dev/null; exit "${PIPESTATUS[0]}")
+status=$?
 if [[ $status -ne 0 ]]; then
   echo "FAIL closed_pipe: exit status $status"
   failures=$((failures + 1))
