@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "conio/posix/retry.h"
+
 namespace conio::host {
 namespace {
 
@@ -69,8 +71,9 @@ void SetStopBits(termios& line, int stop_bits) {
   }
 }
 
+// A signal (a resize, a resume) may interrupt the store; it is made again.
 int Store(int fd, const termios& line) {
-  return ::tcsetattr(fd, TCSANOW, &line) == 0 ? 0 : errno;
+  return RetryInterrupted([&] { return ::tcsetattr(fd, TCSANOW, &line); }) == 0 ? 0 : errno;
 }
 
 }  // namespace
