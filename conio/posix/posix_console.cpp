@@ -124,12 +124,13 @@ void PosixConsole::TakeTypedBeforeStart(TypedBeforeStart typed) {
 
 std::optional<unsigned char> PosixConsole::ReadInputByte() {
   Flush();
-  if (!typed_ahead_.empty()) {
-    const auto byte = static_cast<unsigned char>(typed_ahead_.front());
-    typed_ahead_.erase(0, 1);
-    return byte;
-  }
   for (;;) {
+    // Keys kept earlier, and a key that came behind a late cursor answer.
+    if (!typed_ahead_.empty()) {
+      const auto byte = static_cast<unsigned char>(typed_ahead_.front());
+      typed_ahead_.erase(0, 1);
+      return byte;
+    }
     unsigned char byte = 0;
     const ssize_t got = ::read(STDIN, &byte, 1);
     if (got == 1 && !late_answer_) return byte;

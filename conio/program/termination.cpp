@@ -89,9 +89,10 @@ void BreakEnd(Runtime& runtime) {
 int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
   Runtime runtime(host);
   // A data source that never answers can still be stopped: Ctrl-C typed
-  // while it is read ends the program as it does at a prompt. The terminal
-  // is in raw mode, where Ctrl-C is a byte and not a signal, so the read has
-  // to ask the console for it.
+  // while it is read ends the program as it does at a prompt. The read
+  // gives way when the host saw a key (on POSIX the interrupt key, which
+  // raises a signal only while a data source is read), and the console
+  // tells whether it was the break.
   runtime.channels.OnKeysTyped([&runtime] {
     if (runtime.console.keys.BreakKeyTyped()) BreakEnd(runtime);
   });
