@@ -85,8 +85,10 @@ bool WindowsFiles::ListDirectory(const std::string& path,
     const std::u16string_view name(reinterpret_cast<const char16_t*>(found.cFileName));
     if (name != u"." && name != u"..") take(CodesOf(name));
   } while (FindNextFileW(search, &found) != 0);
+  // A listing cut short by an error could have missed the name.
+  const bool whole = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
-  return true;
+  return whole;
 }
 
 Files::Opened WindowsFiles::Keep(Handle handle) {
