@@ -6,6 +6,7 @@ namespace conio {
 namespace {
 
 constexpr unsigned char BELL = 0x07;
+constexpr unsigned char TAB = 0x09;
 constexpr unsigned char ESC = 0x1B;
 constexpr unsigned char BACKSPACE = 0x08;
 constexpr unsigned char DELETE = 0x7F;
@@ -68,6 +69,24 @@ std::optional<Key> NumberedKey(int number, std::uint8_t modifiers) {
   }
   return std::nullopt;
 }
+
+// st, outside keypad transmit mode, sends some editing keys as the
+// sequences that do their work on its own screen: Delete as delete a
+// character, Insert as insert mode on, Ctrl-End as erase below, and so on.
+// A parameter of 0 stands for none.
+struct EditingSequenceEntry {
+  unsigned char final_byte;
+  int parameter;
+  Key key;
+};
+constexpr EditingSequenceEntry EDITING_SEQUENCES[] = {
+    {'P', 0, Named(NamedKey::kDelete)},           {'h', 4, Named(NamedKey::kInsert)},
+    {'J', 0, Named(NamedKey::kEnd, KEY_CTRL)},    {'K', 0, Named(NamedKey::kEnd, KEY_SHIFT)},
+    {'J', 2, Named(NamedKey::kHome, KEY_SHIFT)},  {'K', 2, Named(NamedKey::kDelete, KEY_SHIFT)},
+    {'L', 0, Named(NamedKey::kInsert, KEY_CTRL)}, {'l', 4, Named(NamedKey::kInsert, KEY_SHIFT)},
+};
+// ESC [ M alone, with no mouse report's bytes after it, is st's Ctrl-Delete.
+constexpr Key MOUSE_INTRODUCER_ALONE = Named(NamedKey::kDelete, KEY_CTRL);
 
 // ESC [ letter and ESC O letter.
 NamedKey LetteredKey(unsigned char final_byte) {
@@ -178,6 +197,8 @@ std::optional<Key> KeyDecoder::Feed(unsigned char byte) {
       return Ground(byte);
     case State::kEscape:
       return AfterEscape(byte);
+    case State::kEscapeEscape:
+      return AfterEscapeEscape(byte);
     case State::kLinuxFunction:
       Reset();
       if (byte >= 'A' && byte <= 'E') {
@@ -202,15 +223,22 @@ std::optional<Key> KeyDecoder::Feed(unsigned char byte) {
 
 Key KeyDecoder::Expire() {
   if (state_ == State::kCharacter) return BreakCharacter(std::nullopt);
+  if (state_ == State::kEscapeEscape) return EscapeKeyGivingBack({ESC});
   const State state = state_;
   const bool started = sequence_started_;
+  const bool alt = sequence_alt_;
   const unsigned char introducer = introducer_;
+  const bool mouse_introducer_alone =
+      state == State::kMouse && mouse_bytes_left_ == MOUSE_REPORT_BYTES;
   Reset();
   if (state == State::kEscape) return ByteKey(ESC);
+  if (mouse_introducer_alone) return MOUSE_INTRODUCER_ALONE;
   // ESC and one byte with nothing after them in time were typed as Alt with
-  // that byte.
-  if (!started && state == State::kCsi) return ByteKey('[', KEY_ALT);
-  if (!started && state == State::kSs3) return ByteKey('O', KEY_ALT);
+  // that byte; an ESC before them was the Esc key.
+  if (!started && (state == State::kCsi || state == State::kSs3)) {
+    const unsigned char byte = state == State::kCsi ? '[' : 'O';
+    return alt ? EscapeKeyGivingBack({ESC, byte}) : ByteKey(byte, KEY_ALT);
+  }
   if (!started && state == State::kString) return ByteKey(introducer, KEY_ALT);
   return IGNORED;
 }
@@ -237,11 +265,37 @@ std::optional<Key> KeyDecoder::AfterEscape(unsigned char byte) {
     introducer_ = byte;
     return std::nullopt;
   }
-  if (byte == ESC) return ByteKey(ESC);  // the first ESC stood alone
+  if (byte == ESC) {
+    state_ = State::kEscapeEscape;
+    return std::nullopt;
+  }
   Reset();
+  // The Linux console's Shift-Tab.
+  if (byte == TAB) return Named(NamedKey::kBackTab);
   if (utf8_ && CharacterLength(byte) > 0) return BeginCharacter(byte, KEY_ALT);
   if (byte == BACKSPACE || byte == DELETE) return Named(NamedKey::kBackspace, KEY_ALT);
   return ByteKey(byte, KEY_ALT);
+}
+
+// rxvt sends a named key with Alt as ESC and the key's sequence. Anything
+// else after ESC ESC makes the first ESC the Esc key.
+std::optional<Key> KeyDecoder::AfterEscapeEscape(unsigned char byte) {
+  if (byte == '[' || byte == 'O') {
+    AfterEscape(byte);
+    sequence_alt_ = true;
+    return std::nullopt;
+  }
+  if (byte == ESC) return ByteKey(ESC);  // the first of three ESCs stood alone
+  return EscapeKeyGivingBack({ESC, byte});
+}
+
+Key KeyDecoder::EscapeKeyGivingBack(std::initializer_list<unsigned char> bytes) {
+  Reset();
+  given_back_count_ = 0;
+  given_back_next_ = 0;
+  for (const unsigned char byte : bytes)
+    given_back_[given_back_count_++] = byte;
+  return ByteKey(ESC);
 }
 
 std::optional<Key> KeyDecoder::InSequence(unsigned char byte) {
@@ -280,7 +334,8 @@ std::optional<Key> KeyDecoder::InSequence(unsigned char byte) {
     return std::nullopt;
   }
   if (IsFinal(byte) || rxvt_shift) {
-    const Key key = Finish(byte).value_or(IGNORED);
+    Key key = Finish(byte).value_or(IGNORED);
+    if (sequence_alt_ && key != IGNORED) key.modifiers |= KEY_ALT;
     Reset();
     return key;
   }
@@ -298,6 +353,12 @@ std::optional<Key> KeyDecoder::Finish(unsigned char final_byte) {
     if (const auto arrow = RxvtArrow(final_byte)) return Named(*arrow, KEY_CTRL);
     return NamedIfKnown(LetteredKey(final_byte),
                         ModifierParameter(parameters_[parameter_count_ > 1 ? 1 : 0]));
+  }
+  const int parameter = parameter_count_ == 1 ? parameters_[0] : 0;
+  if (parameter_count_ <= 1) {
+    for (const EditingSequenceEntry& entry : EDITING_SEQUENCES) {
+      if (entry.final_byte == final_byte && entry.parameter == parameter) return entry.key;
+    }
   }
   switch (final_byte) {
     case '~':
@@ -377,6 +438,7 @@ Key KeyDecoder::BreakCharacter(std::optional<unsigned char> breaker) {
 void KeyDecoder::Reset() {
   state_ = State::kGround;
   sequence_started_ = false;
+  sequence_alt_ = false;
   introducer_ = 0;
   mouse_bytes_left_ = 0;
   parameters_[0] = parameters_[1] = 0;

@@ -8,6 +8,7 @@
 // reader waiting for a key sees it end like any other key.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace conio {
@@ -73,12 +74,14 @@ class KeyDecoder {
   std::optional<Key> Feed(unsigned char byte);
   // Bytes are held that more bytes may complete.
   bool Pending() const { return state_ != State::kGround; }
-  // No byte came in time: a lone ESC is the Esc key, ESC with [, O or a
-  // string's introducer alone is Alt with that character, the first byte of
-  // an unfinished character is a key of its own, and any other unfinished
-  // sequence is dropped as kIgnored.
+  // No byte came in time: a lone ESC is the Esc key (two are two), ESC with
+  // [, O or a string's introducer alone is Alt with that character, ESC [ M
+  // alone is st's Ctrl-Delete, the first byte of an unfinished character is
+  // a key of its own, and any other unfinished sequence is dropped as
+  // kIgnored.
   Key Expire();
-  // Bytes that came as part of a character and turned out not to be are
+  // Bytes that turned out to begin no key of their own with the bytes held
+  // before them (part of a broken character, or ESC after an Esc key) are
   // given back, to be fed again one by one before any byte read after them.
   bool HasGivenBack() const { return given_back_next_ < given_back_count_; }
   std::optional<Key> FeedGivenBack() { return Feed(given_back_[given_back_next_++]); }
@@ -87,6 +90,7 @@ class KeyDecoder {
   enum class State : std::uint8_t {
     kGround,
     kEscape,
+    kEscapeEscape,  // ESC ESC: the Esc key, or Alt with a sequence's key
     kCsi,
     kSs3,
     kLinuxFunction,  // ESC [ [ and one letter
@@ -98,6 +102,7 @@ class KeyDecoder {
 
   std::optional<Key> Ground(unsigned char byte);
   std::optional<Key> AfterEscape(unsigned char byte);
+  std::optional<Key> AfterEscapeEscape(unsigned char byte);
   std::optional<Key> InSequence(unsigned char byte);
   std::optional<Key> InString(unsigned char byte);
   std::optional<Key> Finish(unsigned char final_byte);
@@ -105,6 +110,8 @@ class KeyDecoder {
   std::optional<Key> InCharacter(unsigned char byte);
   // The character's first byte as a key; the bytes after it are given back.
   Key BreakCharacter(std::optional<unsigned char> breaker);
+  // The held ESC was the Esc key: what came after it is given back.
+  Key EscapeKeyGivingBack(std::initializer_list<unsigned char> bytes);
   void Reset();
 
   // The longest parameter text kept; a longer sequence is still consumed.
@@ -112,6 +119,7 @@ class KeyDecoder {
 
   State state_ = State::kGround;
   bool sequence_started_ = false;  // a byte has come after the introducer
+  bool sequence_alt_ = false;      // an ESC came before the sequence's own
   unsigned char introducer_ = 0;   // the byte after ESC that began a string
   int mouse_bytes_left_ = 0;
   int parameters_[MAX_PARAMETERS] = {};

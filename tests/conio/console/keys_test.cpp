@@ -124,7 +124,7 @@ TEST(KeyDecoder, LoneEscapeAndUnknownSequences) {
   huge_parameter += "~k";
   Check({
       {"a lone ESC when nothing follows", "\x1b", {ByteKey(27)}},
-      {"ESC ESC then a sequence", "\x1b\x1b[A", {ByteKey(27), Named(NamedKey::kUp)}},
+      {"ESC ESC then a sequence: Alt with its key", "\x1b\x1b[A", {Named(NamedKey::kUp, KEY_ALT)}},
       {"ESC [ alone is Alt-[", "\x1b[", {ByteKey('[', KEY_ALT)}},
       {"an unfinished sequence is dropped", "\x1b[1;5", {IGNORED}},
       {"unknown finals are swallowed whole",
