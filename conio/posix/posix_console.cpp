@@ -16,6 +16,8 @@
 #include "conio/posix/posix_terminal_mode.h"
 #include "conio/posix/posix_window_change.h"
 #include "conio/posix/retry.h"
+#include "conio/terminal/dumb_terminal_renderer.h"
+#include "conio/terminal/terminal_renderer.h"
 
 namespace conio::host {
 namespace {
@@ -100,7 +102,13 @@ PosixConsole::PosixConsole() {
   }
   if (display_fd_ < 0) return;
   terminal_size_ = WindowSize(display_fd_).value_or(terminal_size_);
-  renderer_.emplace(terminal_size_, LocaleIsUtf8());
+  const char* term = std::getenv("TERM");
+  dumb_terminal_ = IsDumbTerminal(term != nullptr ? term : "");
+  if (dumb_terminal_) {
+    renderer_ = std::make_unique<DumbTerminalRenderer>(terminal_size_, LocaleIsUtf8());
+  } else {
+    renderer_ = std::make_unique<TerminalRenderer>(terminal_size_, LocaleIsUtf8());
+  }
   WindowChangeFd();
 }
 
@@ -311,6 +319,7 @@ std::optional<Position> PosixConsole::AskCursor() {
 // (garbled) as the nearest cell.
 Position PosixConsole::StartCursor() {
   if (!renderer_) return {DisplaySize().rows, 1};
+  if (dumb_terminal_) return renderer_->Start(std::nullopt);  // it would never answer
   std::optional<Position> at;
   for (;;) {
     const int resumes = ResumeCount();

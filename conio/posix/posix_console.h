@@ -1,12 +1,13 @@
 #pragma once
 // Standard input and output, and the user's terminal, on a POSIX system.
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "conio/host/host.h"
 #include "conio/terminal/cursor_report.h"
-#include "conio/terminal/terminal_renderer.h"
+#include "conio/terminal/renderer.h"
 #include "conio/terminal/typed_before_start.h"
 
 namespace conio::host {
@@ -35,7 +36,7 @@ class PosixConsole final : public Console {
   // line on standard error says why, as other commands do.
   int ExitStatus(int status) const;
 
-  bool HasDisplay() const override { return renderer_.has_value(); }
+  bool HasDisplay() const override { return renderer_ != nullptr; }
   ScreenSize DisplaySize() const override;
   void ResizeDisplay(ScreenSize size, int rows_dropped) override;
   Position StartCursor() override;
@@ -63,7 +64,8 @@ class PosixConsole final : public Console {
   // The model's size has changed with the terminal's, and the display has
   // not taken it yet.
   bool size_changed_ = false;
-  std::optional<TerminalRenderer> renderer_;  // when there is a display
+  std::unique_ptr<Renderer> renderer_;  // when there is a display
+  bool dumb_terminal_ = false;          // TERM says it takes no control sequence
   // The cursor query got no answer in time: a late one is still looked for.
   std::optional<CursorReportScanner> late_answer_;
   // Bytes for a standard output that is not the terminal, not yet written.

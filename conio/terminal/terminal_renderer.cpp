@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "conio/base/code_page_utf8.h"
 #include "conio/host/display_size.h"
+#include "conio/terminal/terminal_character.h"
 
 namespace conio::host {
 namespace {
@@ -93,13 +93,7 @@ void TerminalRenderer::MoveTo(Position at) {
 }
 
 void TerminalRenderer::PutCode(unsigned char code) {
-  if (code >= 0x20 && code < 0x7F) {
-    out_ += static_cast<char>(code);
-  } else if (utf8_) {
-    AppendUtf8Graphic(out_, code);
-  } else {
-    out_ += '?';
-  }
+  AppendTerminalCharacter(out_, code, utf8_);
 }
 
 void TerminalRenderer::PutCells(Position at, std::string_view codes) {

@@ -48,54 +48,55 @@
 #include <vector>
 
 #include "conio/host/host.h"
+#include "conio/terminal/renderer.h"
 
 namespace conio::host {
 
-class TerminalRenderer {
+class TerminalRenderer final : public Renderer {
  public:
   // A terminal of this many columns and rows.
   TerminalRenderer(ScreenSize terminal, bool utf8);
 
   // The display model's size on this terminal (display_size.h).
-  ScreenSize Size() const { return {columns_, rows_}; }
+  ScreenSize Size() const override { return {columns_, rows_}; }
 
   // The drawing starts with the terminal's cursor here, in the terminal's
   // rows and columns as its answer to the cursor query gives them, or on the
   // first column of its bottom row, where the cursor is put, when the
   // terminal did not tell. Gives the model's start cursor.
-  Position Start(std::optional<Position> terminal_cursor);
+  Position Start(std::optional<Position> terminal_cursor) override;
 
   // The model's cells, rows and cursor, as the display model draws them.
-  void PutCells(Position at, std::string_view codes);
-  void ScrollTextWindow();
-  void PlaceCursor(Position at);
-  void SetCursorShape(CursorShape shape);
+  void PutCells(Position at, std::string_view codes) override;
+  void ScrollTextWindow() override;
+  void PlaceCursor(Position at) override;
+  void SetCursorShape(CursorShape shape) override;
 
   // The terminal took this size. Gives whether the model's size changes
   // with it; the display model then takes the new size, and Resize follows.
   // Otherwise the model stays as it is, only moved on the terminal when that
   // is taller than the model, and is drawn again in full.
-  bool TakeTerminalSize(ScreenSize terminal);
+  bool TakeTerminalSize(ScreenSize terminal) override;
   // The terminal now has this size. The model takes its size from it; the
   // rows of its text window move up by rows_dropped and every row is cut or
   // padded to the new width, the bottom row staying the bottom row. The
   // display is drawn again in full at the next TakeBytes, after the model's
   // own changes.
-  void Resize(ScreenSize terminal, int rows_dropped);
+  void Resize(ScreenSize terminal, int rows_dropped) override;
   // The display as the program drew it, for a terminal whose screen others
   // have written on meanwhile (after a stop): every row from the program's
   // first cell on, the bottom row when the program has drawn on it, the
   // cursor at its place and in its shape. Rows above the first cell are the
   // shell's and stay; before anything is drawn there is nothing to draw.
-  void Redraw();
+  void Redraw() override;
 
   // All that was drawn since the last call, the cursor moved to its place
   // last.
-  std::string TakeBytes();
+  std::string TakeBytes() override;
   // What hands the terminal back as the user had it: the cursor shown in the
   // terminal's own shape once the program has changed it, and row R blanked
   // while it holds what the program drew there. Empty when nothing is owed.
-  std::string RestoreBytes() const;
+  std::string RestoreBytes() const override;
 
  private:
   // The terminal's own colours, before the first thing drawn.
