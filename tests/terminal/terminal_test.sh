@@ -1007,4 +1007,6 @@ run case_utf8_keyboard
 source "$(dirname "${BASH_SOURCE[0]}")/data_source_cases.sh"
 # shellcheck source=screen_state_cases.sh
 source "$(dirname "${BASH_SOURCE[0]}")/screen_state_cases.sh"
+# shellcheck source=dumb_terminal_cases.sh
+source "$(dirname "${BASH_SOURCE[0]}")/dumb_terminal_cases.sh"
 echo "all terminal cases passed"
