@@ -32,9 +32,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-XVFB=$!
-
 now_ms() { date +%s%3N; }
 
 CASE=""
@@ -44,13 +41,9 @@ fail() {
   exit 1
 }
 
-deadline=$(($(now_ms) + WAIT_SECONDS * 1000))
-until [[ -s $WORK/display ]]; do
-  (($(now_ms) > deadline)) && fail "Xvfb did not start"
-  sleep 0.05
-done
-DISPLAY=:$(<"$WORK/display")
-export DISPLAY
+# shellcheck source=../support/virtual_display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/virtual_display.sh"
+start_virtual_display "$WORK" "$WAIT_SECONDS" || fail "Xvfb did not start"
 
 # wait_output PATTERN: until kavlorn's standard output holds the pattern (grep -E).
 wait_output() {

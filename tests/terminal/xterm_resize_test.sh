@@ -34,10 +34,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-# A display of our own: Xvfb picks a free number and tells it.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-XVFB=$!
-
 now_ms() { date +%s%3N; }
 
 CASE=""
@@ -47,13 +43,9 @@ fail() {
   exit 1
 }
 
-deadline=$(($(now_ms) + WAIT_SECONDS * 1000))
-until [[ -s $WORK/display ]]; do
-  (($(now_ms) > deadline)) && fail "Xvfb did not start"
-  sleep 0.05
-done
-DISPLAY=:$(<"$WORK/display")
-export DISPLAY
+# shellcheck source=../support/virtual_display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/virtual_display.sh"
+start_virtual_display "$WORK" "$WAIT_SECONDS" || fail "Xvfb did not start"
 
 # start_xterm NAME COLUMNS ROWS: xterm runs kavlorn after a clear, then shows its status. F12
 # prints the screen into NAME.print.
