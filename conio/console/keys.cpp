@@ -75,15 +75,15 @@ std::optional<Key> NumberedKey(int number, std::uint8_t modifiers) {
 // character, Insert as insert mode on, Ctrl-End as erase below, and so on.
 // A parameter of 0 stands for none.
 struct EditingSequenceEntry {
-  unsigned char final_byte;
   int parameter;
+  unsigned char final_byte;
   Key key;
 };
 constexpr EditingSequenceEntry EDITING_SEQUENCES[] = {
-    {'P', 0, Named(NamedKey::kDelete)},           {'h', 4, Named(NamedKey::kInsert)},
-    {'J', 0, Named(NamedKey::kEnd, KEY_CTRL)},    {'K', 0, Named(NamedKey::kEnd, KEY_SHIFT)},
-    {'J', 2, Named(NamedKey::kHome, KEY_SHIFT)},  {'K', 2, Named(NamedKey::kDelete, KEY_SHIFT)},
-    {'L', 0, Named(NamedKey::kInsert, KEY_CTRL)}, {'l', 4, Named(NamedKey::kInsert, KEY_SHIFT)},
+    {0, 'P', Named(NamedKey::kDelete)},           {4, 'h', Named(NamedKey::kInsert)},
+    {0, 'J', Named(NamedKey::kEnd, KEY_CTRL)},    {0, 'K', Named(NamedKey::kEnd, KEY_SHIFT)},
+    {2, 'J', Named(NamedKey::kHome, KEY_SHIFT)},  {2, 'K', Named(NamedKey::kDelete, KEY_SHIFT)},
+    {0, 'L', Named(NamedKey::kInsert, KEY_CTRL)}, {4, 'l', Named(NamedKey::kInsert, KEY_SHIFT)},
 };
 // ESC [ M alone, with no mouse report's bytes after it, is st's Ctrl-Delete.
 constexpr Key MOUSE_INTRODUCER_ALONE = Named(NamedKey::kDelete, KEY_CTRL);
