@@ -153,6 +153,12 @@ std::string DumbTerminalRenderer::TakeBytes() {
   if (!started_) return std::exchange(out_, {});
   const int row = std::clamp(wanted_.row, 1, rows_ - 1);
   if (std::exchange(fresh_line_, false)) BeginFreshLine(row);
+  if (std::exchange(line_again_, false)) {
+    out_ += '\r';
+    line_row_ = row;
+    shown_.clear();
+    column_ = 0;
+  }
   ShowChanges(row);
   MoveToRow(row);
   changed_[static_cast<std::size_t>(row - 1)] = false;

@@ -53,8 +53,10 @@ class DumbTerminalRenderer final : public Renderer {
   // A new width begins a fresh line, since the terminal may have wrapped
   // the old one anew.
   void Resize(ScreenSize terminal, int rows_dropped) override;
-  // After a stop the shell has written on the terminal: a fresh line.
-  void Redraw() override { fresh_line_ = true; }
+  // After a stop the shell has written on the terminal and left its cursor
+  // at the start of an empty line (after "fg"), or nothing changed: the
+  // cursor's row is written again from the line's start.
+  void Redraw() override { line_again_ = true; }
   std::string TakeBytes() override;
   std::string RestoreBytes() const override { return {}; }
 
@@ -86,6 +88,7 @@ class DumbTerminalRenderer final : public Renderer {
   std::size_t column_ = 0;   // the terminal's cursor on the line, 0 for the first
   bool started_ = false;     // nothing is written before Start
   bool fresh_line_ = false;  // the current line is no longer ours
+  bool line_again_ = false;  // what the current line shows is not known
   Position wanted_;          // where the model's cursor is
   std::string out_;
 };

@@ -7,12 +7,13 @@
 # The banner's closing blanks are never written: their cells stay empty.
 DUMB_BANNER=("${BANNER[0]}" "${BANNER[1]}" "  y = a + b*x" "${BANNER[3]}" "")
 
-# open_dumb_pane NAME: the pane, its output kept in NAME.bytes before kavlorn starts.
+# open_dumb_pane NAME: the pane, with CASE_ENV's settings, its output kept in NAME.bytes before
+# kavlorn starts.
 open_dumb_pane() {
   printf '#!/bin/sh\nuntil [ -e "%s" ]; do sleep 0.05; done\nexec "$@"\n' "$WORK/$1.go" \
     >"$WORK/$1.gate"
   chmod +x "$WORK/$1.gate"
-  CASE_ENV=(TERM=dumb WRAP="$WORK/$1.gate")
+  CASE_ENV+=(TERM=dumb WRAP="$WORK/$1.gate")
   open_pane "$1"
   tm pipe-pane -O -t "$CASE" "cat >'$WORK/$CASE.bytes'"
   touch "$WORK/$CASE.go"
@@ -80,5 +81,33 @@ case_dumb_terminal_error_end() {
   expect_no_escape_written
 }
 
+# Stopped with a typed value and brought back with fg: the line is written again from its
+# start, and typing goes on after it.
+case_dumb_terminal_stop_and_resume() {
+  CASE_ENV=(JOBS=1)
+  open_dumb_pane dumb_resume
+  wait_rows 0 "${DUMB_BANNER[@]}" "$FIRST_PROMPT"
+  wait_reading_terminal "$(kavlorn_pid)"
+  type_line n
+  wait_rows 7 "x(1) = "
+  local pid
+  pid=$(kavlorn_pid)
+  wait_reading_terminal "$pid"
+  tm send-keys -t "$CASE" -l 12
+  wait_rows 7 "x(1) = 12"
+  kill -s TSTP "$pid"
+  wait_until "kavlorn stopped" process_stopped "$pid"
+  touch "$WORK/$CASE.fg"
+  wait_reading_terminal "$pid"
+  tm send-keys -t "$CASE" -l 3
+  wait_until "the value typed on after the resume" some_row_is "x(1) = 123"
+  type_line ""
+  type_when_asked $'1\r\r2\r2\rn\r'
+  wait_until "the end" some_row_is "DONE:0"
+  tm pipe-pane -t "$CASE"
+  expect_no_escape_written
+}
+
 run case_dumb_terminal_edits_a_point
 run case_dumb_terminal_error_end
+run case_dumb_terminal_stop_and_resume

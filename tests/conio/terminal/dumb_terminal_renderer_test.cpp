@@ -124,15 +124,16 @@ TEST(DumbTerminal, TheBottomRowAndTheCursorShapeAreNotShown) {
   EXPECT_EQ(renderer.RestoreBytes(), "");
 }
 
-// After a stop, and after a new width, the line is the shell's or wrapped
-// anew by the terminal: the current row is written again on a fresh line.
-TEST(DumbTerminal, AResumeOrANewWidthBeginsAFreshLine) {
+// After a stop the shell's "fg" has left the cursor on an empty line: the
+// current row is written again there. After a new width the terminal may
+// have wrapped the line anew: the row is written again on a fresh line.
+TEST(DumbTerminal, AResumeWritesTheLineAgainANewWidthOnAFreshLine) {
   DumbTerminalRenderer renderer = Started();
   renderer.PutCells({5, 1}, "More data (Y/n)? ");
   renderer.PlaceCursor({5, 18});
   renderer.TakeBytes();
   renderer.Redraw();
-  EXPECT_EQ(renderer.TakeBytes(), "\r\nMore data (Y/n)? ");
+  EXPECT_EQ(renderer.TakeBytes(), "\rMore data (Y/n)? ");
   // Only the height changes: the line stays.
   EXPECT_FALSE(renderer.TakeTerminalSize({40, 6}));
   ASSERT_TRUE(renderer.TakeTerminalSize({40, 4}));
