@@ -16,6 +16,7 @@
 #include "conio/posix/posix_terminal_mode.h"
 #include "conio/posix/posix_window_change.h"
 #include "conio/posix/retry.h"
+#include "conio/terminal/ambiguous_width.h"
 
 namespace conio::host {
 namespace {
@@ -64,15 +65,18 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
   return false;
 }
 
-// The character set the terminal's locale names: the first of LC_ALL,
-// LC_CTYPE and LANG that is set decides.
-bool LocaleIsUtf8() {
+// The terminal's locale: the first of LC_ALL, LC_CTYPE and LANG that is set
+// decides.
+std::string_view LocaleName() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    return ContainsNoCase(value, "UTF-8") || ContainsNoCase(value, "UTF8");
+    if (value != nullptr && *value != '\0') return value;
   }
-  return false;
+  return {};
+}
+
+bool LocaleIsUtf8() {
+  return ContainsNoCase(LocaleName(), "UTF-8") || ContainsNoCase(LocaleName(), "UTF8");
 }
 
 // The window's size, when the terminal tells one.
@@ -291,17 +295,23 @@ void PosixConsole::Pause(int milliseconds) {
   RetryInterrupted([&] { return ::nanosleep(&rest, &rest); });
 }
 
-std::optional<Position> PosixConsole::AskCursor() {
-  if (!renderer_ || !flags_.input_is_console || !InRawMode(STDIN)) return std::nullopt;
+std::vector<std::optional<Position>> PosixConsole::AskCursor(std::string_view bytes,
+                                                             int queries) {
+  std::vector<std::optional<Position>> answers(static_cast<std::size_t>(queries));
+  if (!renderer_ || !flags_.input_is_console || !InRawMode(STDIN)) return answers;
   Flush();
-  const int ask = answers_.Ask(NowMs());
-  WriteAll(display_fd_, CURSOR_QUERY);
+  std::vector<int> asks;
+  for (int q = 0; q < queries; ++q)
+    asks.push_back(answers_.Ask(NowMs()));
+  WriteAll(display_fd_, bytes);
   const long deadline = NowMs() + CURSOR_ANSWER_MS;
-  while (!answers_.Settled(ask)) {
+  while (!answers_.Settled(asks.back())) {
     const long left = deadline - NowMs();
     if (left <= 0 || !WaitReadable(STDIN, static_cast<int>(left)) || !ReadWaiting()) break;
   }
-  return answers_.TakeAnswer(ask);
+  for (std::size_t q = 0; q < answers.size(); ++q)
+    answers[q] = answers_.TakeAnswer(asks[q]);
+  return answers;
 }
 
 void PosixConsole::AwaitOwedAnswers() {
@@ -324,13 +334,21 @@ void PosixConsole::GiveBackUnreadKeys() {
 // (garbled) as the nearest cell.
 Position PosixConsole::StartCursor() {
   if (!renderer_) return {DisplaySize().rows, 1};
-  std::optional<Position> at;
+  // Only a terminal that takes UTF-8 is sent characters beyond ASCII.
+  const bool probe = LocaleIsUtf8();
+  std::string bytes(CURSOR_QUERY);
+  if (probe) bytes += AMBIGUOUS_WIDTH_PROBE;
+  std::vector<std::optional<Position>> at;
   for (;;) {
     const int resumes = ResumeCount();
-    at = AskCursor();
+    at = AskCursor(bytes, probe ? 2 : 1);
     if (ResumeCount() == resumes) break;
   }
-  return renderer_->Start(at);
+  if (probe) {
+    renderer_->TakeAmbiguousTwoCells(AmbiguousTwoCellsFromAnswers(at[0], at[1])
+                                         .value_or(AmbiguousTwoCellsInLocale(LocaleName())));
+  }
+  return renderer_->Start(at[0]);
 }
 
 void PosixConsole::PutCells(Position at, std::string_view codes) {

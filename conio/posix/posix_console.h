@@ -3,6 +3,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "conio/host/host.h"
 #include "conio/terminal/owed_cursor_answers.h"
@@ -53,7 +55,9 @@ class PosixConsole final : public Console {
   void SetCursorShape(CursorShape shape) override;
 
  private:
-  std::optional<Position> AskCursor();
+  // Sends bytes that hold this many cursor queries and awaits their answers
+  // up to CURSOR_ANSWER_MS; gives each, in order, where it came whole.
+  std::vector<std::optional<Position>> AskCursor(std::string_view bytes, int queries);
   // Bytes from the terminal become typed keys; while the answer to the
   // cursor query is still awaited, it is picked out of them and dropped.
   void KeepTyped(std::string_view bytes);

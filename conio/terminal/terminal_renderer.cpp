@@ -5,6 +5,7 @@
 
 #include "conio/base/code_page_utf8.h"
 #include "conio/host/display_size.h"
+#include "conio/terminal/ambiguous_width.h"
 
 namespace conio::host {
 namespace {
@@ -95,6 +96,8 @@ void TerminalRenderer::MoveTo(Position at) {
 void TerminalRenderer::PutCode(unsigned char code) {
   if (code >= 0x20 && code < 0x7F) {
     out_ += static_cast<char>(code);
+  } else if (utf8_ && ambiguous_two_cells_) {
+    AppendOneCellGraphic(out_, code);
   } else if (utf8_) {
     AppendUtf8Graphic(out_, code);
   } else {
