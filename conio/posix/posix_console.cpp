@@ -295,8 +295,7 @@ void PosixConsole::Pause(int milliseconds) {
   RetryInterrupted([&] { return ::nanosleep(&rest, &rest); });
 }
 
-std::vector<std::optional<Position>> PosixConsole::AskCursor(std::string_view bytes,
-                                                             int queries) {
+std::vector<std::optional<Position>> PosixConsole::AskCursor(std::string_view bytes, int queries) {
   std::vector<std::optional<Position>> answers(static_cast<std::size_t>(queries));
   if (!renderer_ || !flags_.input_is_console || !InRawMode(STDIN)) return answers;
   Flush();

@@ -26,8 +26,9 @@ bool AmbiguousTwoCellsInLocale(std::string_view locale) {
 }
 
 void AppendOneCellGraphic(std::string& out, unsigned char code) {
-  const auto* found = std::find_if(ONE_CELL_GRAPHICS.begin(), ONE_CELL_GRAPHICS.end(),
-                                   [&](const OneCellGraphic& graphic) { return graphic.code == code; });
+  const auto* found =
+      std::find_if(ONE_CELL_GRAPHICS.begin(), ONE_CELL_GRAPHICS.end(),
+                   [&](const OneCellGraphic& graphic) { return graphic.code == code; });
   if (found == ONE_CELL_GRAPHICS.end()) {
     AppendUtf8Graphic(out, code);
   } else {
