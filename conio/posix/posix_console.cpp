@@ -322,6 +322,7 @@ void PosixConsole::AwaitOwedAnswers() {
 }
 
 void PosixConsole::GiveBackUnreadKeys() {
+  if (!flags_.input_is_console) return;
   for (const char key : std::exchange(typed_ahead_, {})) {
     if (::ioctl(STDIN, TIOCSTI, &key) != 0) return;
   }

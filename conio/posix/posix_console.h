@@ -86,7 +86,8 @@ class PosixConsole final : public Console {
   // The first failure of a write to it, as an errno; 0 while none failed.
   int stream_error_ = 0;
   // Keys that came in while the terminal's answer to the cursor query was
-  // awaited; they are read before anything else.
+  // awaited; they are read before anything else, and what is left of them
+  // at the end goes back to the terminal.
   std::string typed_ahead_;
 };
 
