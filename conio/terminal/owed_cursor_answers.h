@@ -30,8 +30,10 @@ namespace conio::host {
 // The pieces of one answer come this close together, even over a link that
 // delays each of them by a second.
 inline constexpr long ANSWER_REST_MS = 500;
-// No link is slower than this from the query to its answer.
-inline constexpr long ANSWER_OWED_MS = 5000;
+// No link in use is slower than this from the query to its answer (a round
+// trip of 2.2 s, 1.1 s each way, is taken in time); a terminal that never
+// answers costs the end at most this long after the start.
+inline constexpr long ANSWER_OWED_MS = 3000;
 
 class OwedCursorAnswers {
  public:

@@ -101,10 +101,11 @@ case_split_answer() {
   expect_nothing_left_for_the_shell
 }
 
-# The answer loses its R on the way (ESC [ 4 ; 1 and no more): the display starts on the bottom
-# row, and the key typed after it, at the first prompt, is that key.
+# The answer loses its R on the way (ESC [ 4 ; 1 and no more) and comes right before the key
+# typed at the first prompt: the display starts on the bottom row, and that key is that key. The
+# link is quick (50 ms each way) so that the key comes well within the time the answer is owed.
 case_cut_short_answer() {
-  open_slow_pane slow_link_cut 150 cut
+  open_slow_pane slow_link_cut 50 cut
   wait_until "the first prompt" some_row_is "$FIRST_PROMPT"
   type_when_asked "$KEYBOARD_KEYS"
   predict 80 25 25 1 "$KEYBOARD_KEYS" 3

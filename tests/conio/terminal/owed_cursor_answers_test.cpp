@@ -122,7 +122,7 @@ TEST(OwedCursorAnswers, AnswersOverASlowLink) {
        false},
       {"an answer later than the start's wait is still taken out of the keys",
        1,
-       {{3000, ""}, {3100, "x"}, {4000, "\x1b[2;3R"}, {4100, "y"}},
+       {{OWED - 900, ""}, {OWED - 800, "x"}, {OWED - 200, "\x1b[2;3R"}, {OWED - 100, "y"}},
        "xy",
        {Position{2, 3}},
        false},
