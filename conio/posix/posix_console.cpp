@@ -300,6 +300,7 @@ std::vector<std::optional<Position>> PosixConsole::AskCursor(std::string_view by
   if (!renderer_ || !flags_.input_is_console || !InRawMode(STDIN)) return answers;
   Flush();
   std::vector<int> asks;
+  asks.reserve(answers.size());
   for (int q = 0; q < queries; ++q)
     asks.push_back(answers_.Ask(NowMs()));
   WriteAll(display_fd_, bytes);

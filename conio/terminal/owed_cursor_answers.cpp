@@ -34,9 +34,18 @@ void OwedCursorAnswers::Answered(std::optional<Position> answer) {
   scanner_ = CursorReportScanner();
 }
 
-void OwedCursorAnswers::FeedByte(unsigned char byte) {
+void OwedCursorAnswers::FeedAfresh(unsigned char byte) {
   if (!Owed()) {
     keys_ += static_cast<char>(byte);
+    return;
+  }
+  scanner_.Feed(byte);
+  keys_ += scanner_.TakeTyped();
+}
+
+void OwedCursorAnswers::FeedByte(unsigned char byte) {
+  if (!Holding()) {
+    FeedAfresh(byte);
     return;
   }
   const std::string held(scanner_.Held());
@@ -49,10 +58,9 @@ void OwedCursorAnswers::FeedByte(unsigned char byte) {
   // A start broken off by a byte that goes on no key was an answer cut
   // short: the byte is the next key, and the start is dropped, so that it
   // cannot swallow that key.
-  const bool broken_off = !held.empty() && !typed.empty();
-  if (broken_off && held != LONE_ESCAPE && !GoesOnAKey(byte)) {
+  if (!typed.empty() && held != LONE_ESCAPE && !GoesOnAKey(byte)) {
     Answered(std::nullopt);
-    FeedByte(byte);
+    FeedAfresh(byte);
     return;
   }
   keys_ += typed;

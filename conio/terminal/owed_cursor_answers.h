@@ -63,6 +63,9 @@ class OwedCursorAnswers {
  private:
   bool Owed() const { return settled_ < asked_; }
   void FeedByte(unsigned char byte);
+  // A byte while nothing is held: the start of the next answer owed, or a
+  // key.
+  void FeedAfresh(unsigned char byte);
   void Answered(std::optional<Position> answer);
 
   int asked_ = 0;
