@@ -79,11 +79,16 @@ enum answer_state { IDLE, ESCAPE, BRACKET, ROW, COLUMN };
 static enum answer_state next_state(enum answer_state state, unsigned char byte) {
   const int digit = byte >= '0' && byte <= '9';
   switch (state) {
-    case ESCAPE: return byte == '[' ? BRACKET : IDLE;
-    case BRACKET: return digit ? ROW : IDLE;
-    case ROW: return digit ? ROW : byte == ';' ? COLUMN : IDLE;
-    case COLUMN: return digit ? COLUMN : IDLE;
-    default: return IDLE;
+    case ESCAPE:
+      return byte == '[' ? BRACKET : IDLE;
+    case BRACKET:
+      return digit ? ROW : IDLE;
+    case ROW:
+      return digit ? ROW : byte == ';' ? COLUMN : IDLE;
+    case COLUMN:
+      return digit ? COLUMN : IDLE;
+    default:
+      return IDLE;
   }
 }
 
