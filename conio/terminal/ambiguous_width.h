@@ -14,13 +14,15 @@
 
 namespace conio::host {
 
-// Sent right behind the start's cursor query: the cursor saved, autowrap off
-// so that the character can neither wrap nor scroll at the right margin, é,
-// the second query, then the cursor back and the two cells blanked, as the
-// display takes them to be.
+// Sent right behind the start's cursor query: the cursor saved, replace mode
+// (an earlier program may have left insert mode on, which would push the
+// shell's text aside) and autowrap off (so that the character can neither
+// wrap nor scroll at the right margin), é, the second query, then the cursor
+// back and the two cells blanked, as the display takes them to be. The
+// start's own state follows.
 inline constexpr std::string_view AMBIGUOUS_WIDTH_PROBE =
     "\x1b"
-    "7\x1b[?7l\xc3\xa9\x1b[6n\x1b"
+    "7\x1b[4l\x1b[?7l\xc3\xa9\x1b[6n\x1b"
     "8\x1b[2X";
 
 // Whether é took two cells, from the answers before and after it; nothing
