@@ -27,6 +27,8 @@ int main() {
     conio::host::Host host{console, environment, files};
     status = conio::RunProgram(host, fit::RunDialogue);
     console.Flush();
+    console.AwaitOwedAnswers();
   }
+  console.GiveBackUnreadKeys();
   return console.ExitStatus(status);
 }

@@ -16,6 +16,7 @@
 #include "conio/posix/posix_terminal_mode.h"
 #include "conio/posix/posix_window_change.h"
 #include "conio/posix/retry.h"
+#include "conio/terminal/ambiguous_width.h"
 #include "conio/terminal/dumb_terminal_renderer.h"
 #include "conio/terminal/terminal_renderer.h"
 
@@ -27,13 +28,12 @@ constexpr int STDOUT = 1;
 constexpr int STDERR = 2;
 
 constexpr std::string_view CURSOR_QUERY = "\x1b[6n";
-// A terminal answers the query at once; one that stays silent this long
-// may never, and the display starts on the bottom row. An answer that comes
-// later is still taken out of the keys.
-constexpr long CURSOR_ANSWER_MS = 200;
-// The bytes of a late answer come together; a start of one that nothing
-// continues within this time was typed.
-constexpr int ANSWER_REST_MS = 50;
+// A terminal answers the query at once, but over a long-haul link the
+// answer takes the round trip, which is often half a second and can reach
+// more than a second. One that stays silent this long may never answer, and
+// the display starts on the bottom row; an answer that comes later is still
+// taken out of the keys.
+constexpr long CURSOR_ANSWER_MS = 2000;
 
 long NowMs() {
   timespec now{};
@@ -67,15 +67,18 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
   return false;
 }
 
-// The character set the terminal's locale names: the first of LC_ALL,
-// LC_CTYPE and LANG that is set decides.
-bool LocaleIsUtf8() {
+// The terminal's locale: the first of LC_ALL, LC_CTYPE and LANG that is set
+// decides.
+std::string_view LocaleName() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    return ContainsNoCase(value, "UTF-8") || ContainsNoCase(value, "UTF8");
+    if (value != nullptr && *value != '\0') return value;
   }
-  return false;
+  return {};
+}
+
+bool LocaleIsUtf8() {
+  return ContainsNoCase(LocaleName(), "UTF-8") || ContainsNoCase(LocaleName(), "UTF8");
 }
 
 // The window's size, when the terminal tells one.
@@ -141,7 +144,7 @@ std::optional<unsigned char> PosixConsole::ReadInputByte() {
     }
     unsigned char byte = 0;
     const ssize_t got = ::read(STDIN, &byte, 1);
-    if (got == 1 && !late_answer_) return byte;
+    if (got == 1 && !answers_.Settle(NowMs())) return byte;
     if (got == 1) {
       KeepTyped(std::string_view(reinterpret_cast<const char*>(&byte), 1));
       continue;
@@ -164,7 +167,7 @@ bool PosixConsole::InputWaiting(int timeout_ms) {
   if (!typed_ahead_.empty()) return true;
   if (!WaitReadable(STDIN, timeout_ms)) return false;
   // A late cursor answer alone is no key.
-  return !late_answer_ || !ReadWaiting() || !typed_ahead_.empty();
+  return !answers_.Settle(NowMs()) || !ReadWaiting() || !typed_ahead_.empty();
 }
 
 // The wait is a read, so that a terminal that has gone ends it at once as
@@ -197,22 +200,27 @@ bool PosixConsole::ReadWaiting() {
 }
 
 void PosixConsole::KeepTyped(std::string_view bytes) {
-  if (!late_answer_) {
-    typed_ahead_ += bytes;
-    return;
-  }
-  for (const char byte : bytes)
-    late_answer_->Feed(static_cast<unsigned char>(byte));
-  while (late_answer_->Holding() && WaitReadable(STDIN, ANSWER_REST_MS)) {
+  answers_.Feed(bytes, NowMs());
+  AwaitAnswerInProgress();
+  typed_ahead_ += answers_.TakeKeys();
+}
+
+void PosixConsole::AwaitAnswerInProgress() {
+  while (answers_.Holding()) {
+    const long left = answers_.HoldLeftMs(NowMs());
+    if (left <= 0 || !WaitReadable(STDIN, static_cast<int>(left))) {
+      answers_.Settle(NowMs());
+      continue;
+    }
     char more[32];
     const ssize_t got = RetryInterrupted([&] { return ::read(STDIN, more, sizeof more); });
-    if (got <= 0) break;
-    for (ssize_t i = 0; i < got; ++i)
-      late_answer_->Feed(static_cast<unsigned char>(more[i]));
+    if (got > 0) {
+      answers_.Feed(std::string_view(more, static_cast<std::size_t>(got)), NowMs());
+    } else {
+      // A terminal that has gone sends no rest.
+      answers_.Settle(NowMs() + ANSWER_REST_MS);
+    }
   }
-  typed_ahead_ += late_answer_->TakeTyped();
-  typed_ahead_ += late_answer_->TakeHeld();
-  if (late_answer_->Answered()) late_answer_.reset();
 }
 
 void PosixConsole::FollowWindowSize() {
@@ -239,6 +247,10 @@ void PosixConsole::ResizeDisplay(ScreenSize size, int rows_dropped) {
 }
 
 void PosixConsole::DiscardWaitingInput() {
+  // An answer still owed may wait among the keys: it is taken, not dropped
+  // with them, or the end would await it in vain.
+  while (answers_.Settle(NowMs()) && WaitReadable(STDIN, 0) && ReadWaiting()) {
+  }
   typed_ahead_.clear();
   if (flags_.input_is_console) RetryInterrupted([] { return ::tcflush(STDIN, TCIFLUSH); });
 }
@@ -291,26 +303,38 @@ void PosixConsole::Pause(int milliseconds) {
   RetryInterrupted([&] { return ::nanosleep(&rest, &rest); });
 }
 
-std::optional<Position> PosixConsole::AskCursor() {
-  if (!renderer_ || !flags_.input_is_console || !InRawMode(STDIN)) return std::nullopt;
+std::vector<std::optional<Position>> PosixConsole::AskCursor(std::string_view bytes, int queries) {
+  std::vector<std::optional<Position>> answers(static_cast<std::size_t>(queries));
+  if (!renderer_ || !flags_.input_is_console || !InRawMode(STDIN)) return answers;
   Flush();
-  WriteAll(display_fd_, CURSOR_QUERY);
-  CursorReportScanner scanner;
-  std::optional<Position> answer;
+  std::vector<int> asks;
+  asks.reserve(answers.size());
+  for (int q = 0; q < queries; ++q)
+    asks.push_back(answers_.Ask(NowMs()));
+  WriteAll(display_fd_, bytes);
   const long deadline = NowMs() + CURSOR_ANSWER_MS;
-  while (!answer) {
+  while (!answers_.Settled(asks.back())) {
     const long left = deadline - NowMs();
-    if (left <= 0 || !WaitReadable(STDIN, static_cast<int>(left))) break;
-    unsigned char bytes[32];
-    const ssize_t got = RetryInterrupted([&] { return ::read(STDIN, bytes, sizeof bytes); });
-    if (got <= 0) break;
-    for (ssize_t i = 0; i < got; ++i) {
-      if (const auto at = scanner.Feed(bytes[i])) answer = at;
-    }
+    if (left <= 0 || !WaitReadable(STDIN, static_cast<int>(left)) || !ReadWaiting()) break;
   }
-  typed_ahead_ += scanner.TakeTyped();
-  if (!answer) late_answer_.emplace(std::move(scanner));
-  return answer;
+  for (std::size_t q = 0; q < answers.size(); ++q)
+    answers[q] = answers_.TakeAnswer(asks[q]);
+  return answers;
+}
+
+void PosixConsole::AwaitOwedAnswers() {
+  if (!flags_.input_is_console) return;
+  while (answers_.Settle(NowMs())) {
+    if (WaitReadable(STDIN, static_cast<int>(answers_.OwedLeftMs(NowMs()))) && !ReadWaiting())
+      return;
+  }
+}
+
+void PosixConsole::GiveBackUnreadKeys() {
+  if (!flags_.input_is_console) return;
+  for (const char key : std::exchange(typed_ahead_, {})) {
+    if (::ioctl(STDIN, TIOCSTI, &key) != 0) return;
+  }
 }
 
 // A stop while the answer was awaited (a start in the background, then fg)
@@ -319,14 +343,25 @@ std::optional<Position> PosixConsole::AskCursor() {
 // (garbled) as the nearest cell.
 Position PosixConsole::StartCursor() {
   if (!renderer_) return {DisplaySize().rows, 1};
-  if (dumb_terminal_) return renderer_->Start(std::nullopt);  // it would never answer
-  std::optional<Position> at;
+  if (dumb_terminal_) {  // it would never answer
+    renderer_->TakeAmbiguousTwoCells(AmbiguousTwoCellsInLocale(LocaleName()));
+    return renderer_->Start(std::nullopt);
+  }
+  // Only a terminal that takes UTF-8 is sent characters beyond ASCII.
+  const bool probe = LocaleIsUtf8();
+  std::string bytes(CURSOR_QUERY);
+  if (probe) bytes += AMBIGUOUS_WIDTH_PROBE;
+  std::vector<std::optional<Position>> at;
   for (;;) {
     const int resumes = ResumeCount();
-    at = AskCursor();
+    at = AskCursor(bytes, probe ? 2 : 1);
     if (ResumeCount() == resumes) break;
   }
-  return renderer_->Start(at);
+  if (probe) {
+    renderer_->TakeAmbiguousTwoCells(AmbiguousTwoCellsFromAnswers(at[0], at[1])
+                                         .value_or(AmbiguousTwoCellsInLocale(LocaleName())));
+  }
+  return renderer_->Start(at[0]);
 }
 
 void PosixConsole::PutCells(Position at, std::string_view codes) {

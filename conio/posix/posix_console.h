@@ -4,9 +4,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "conio/host/host.h"
-#include "conio/terminal/cursor_report.h"
+#include "conio/terminal/owed_cursor_answers.h"
 #include "conio/terminal/renderer.h"
 #include "conio/terminal/typed_before_start.h"
 
@@ -35,6 +37,14 @@ class PosixConsole final : public Console {
   // redirected standard output failed (a closed pipe apart), and then one
   // line on standard error says why, as other commands do.
   int ExitStatus(int status) const;
+  // At the end, with the terminal raw still: an answer to a cursor query
+  // that the terminal still owes is awaited, as long as it is owed, and
+  // taken, so that none of it reaches what reads the terminal next.
+  void AwaitOwedAnswers();
+  // Once the terminal is handed back: the keys read and not used go back
+  // to the terminal's input, for the shell, where the system lets a program
+  // type on its own terminal.
+  void GiveBackUnreadKeys();
 
   bool HasDisplay() const override { return renderer_ != nullptr; }
   ScreenSize DisplaySize() const override;
@@ -46,10 +56,15 @@ class PosixConsole final : public Console {
   void SetCursorShape(CursorShape shape) override;
 
  private:
-  std::optional<Position> AskCursor();
+  // Sends bytes that hold this many cursor queries and awaits their answers
+  // up to CURSOR_ANSWER_MS; gives each, in order, where it came whole.
+  std::vector<std::optional<Position>> AskCursor(std::string_view bytes, int queries);
   // Bytes from the terminal become typed keys; while the answer to the
   // cursor query is still awaited, it is picked out of them and dropped.
   void KeepTyped(std::string_view bytes);
+  // An answer that has begun is awaited to its end, or until it has rested
+  // so long that it was cut short.
+  void AwaitAnswerInProgress();
   // What the terminal has sent, through KeepTyped; false at its end.
   bool ReadWaiting();
   // The terminal's size read again after a change or a resume.
@@ -66,14 +81,15 @@ class PosixConsole final : public Console {
   bool size_changed_ = false;
   std::unique_ptr<Renderer> renderer_;  // when there is a display
   bool dumb_terminal_ = false;          // TERM says it takes no control sequence
-  // The cursor query got no answer in time: a late one is still looked for.
-  std::optional<CursorReportScanner> late_answer_;
+  // The answers to cursor queries that the terminal still owes.
+  OwedCursorAnswers answers_;
   // Bytes for a standard output that is not the terminal, not yet written.
   std::string stream_pending_;
   // The first failure of a write to it, as an errno; 0 while none failed.
   int stream_error_ = 0;
   // Keys that came in while the terminal's answer to the cursor query was
-  // awaited; they are read before anything else.
+  // awaited; they are read before anything else, and what is left of them
+  // at the end goes back to the terminal.
   std::string typed_ahead_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "conio/host/host.h"
 
@@ -21,6 +22,7 @@ class CursorReportScanner {
   // Whether the last bytes may be the start of the answer, so that the next
   // ones decide.
   bool Holding() const { return !held_.empty(); }
+  std::string_view Held() const { return held_; }
   // The start of an answer that did not go on: keys after all. The next
   // byte may start the answer again.
   std::string TakeHeld();

@@ -143,7 +143,7 @@ void DumbTerminalRenderer::ColumnTo(std::size_t column) {
 void DumbTerminalRenderer::Write(std::size_t from, std::size_t to) {
   const std::string& row = Row(line_row_);
   for (std::size_t c = from; c < to; ++c)
-    AppendTerminalCharacter(out_, static_cast<unsigned char>(row[c]), utf8_);
+    AppendTerminalCharacter(out_, static_cast<unsigned char>(row[c]), utf8_, ambiguous_two_cells_);
   if (shown_.size() < to) shown_.resize(to, ' ');
   shown_.replace(from, to - from, row, from, to - from);
   column_ = to;

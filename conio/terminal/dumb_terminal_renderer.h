@@ -42,6 +42,7 @@ class DumbTerminalRenderer final : public Renderer {
   DumbTerminalRenderer(ScreenSize terminal, bool utf8);
 
   ScreenSize Size() const override { return {columns_, rows_}; }
+  void TakeAmbiguousTwoCells(bool two_cells) override { ambiguous_two_cells_ = two_cells; }
   // The terminal is never asked: the shell left its cursor at the start of
   // a line, which is the text window's last row.
   Position Start(std::optional<Position> terminal_cursor) override;
@@ -78,6 +79,7 @@ class DumbTerminalRenderer final : public Renderer {
   int columns_;
   int rows_;
   bool utf8_;
+  bool ambiguous_two_cells_ = false;
   // What the program drew, row by row: R rows of W codes.
   std::vector<std::string> cells_;
   std::vector<bool> changed_;  // per row: changed since the row was last shown

@@ -20,6 +20,9 @@ class Renderer {
 
   // The display model's size on this terminal (display_size.h).
   virtual ScreenSize Size() const = 0;
+  // The terminal draws the East Asian Ambiguous characters two cells wide;
+  // said before anything is drawn.
+  virtual void TakeAmbiguousTwoCells(bool two_cells) = 0;
   // The drawing starts with the terminal's cursor here, or where the
   // renderer decides when the terminal did not tell. Gives the model's
   // start cursor.

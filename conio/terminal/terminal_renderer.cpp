@@ -93,7 +93,7 @@ void TerminalRenderer::MoveTo(Position at) {
 }
 
 void TerminalRenderer::PutCode(unsigned char code) {
-  AppendTerminalCharacter(out_, code, utf8_);
+  AppendTerminalCharacter(out_, code, utf8_, ambiguous_two_cells_);
 }
 
 void TerminalRenderer::PutCells(Position at, std::string_view codes) {

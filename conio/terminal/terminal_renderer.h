@@ -40,7 +40,9 @@
 //
 // Every code reaches the terminal as one character: printable ASCII as
 // itself, any other code as its code page 437 graphic in UTF-8, or as "?"
-// when the terminal does not take UTF-8.
+// when the terminal does not take UTF-8. A terminal that draws the East
+// Asian Ambiguous characters two cells wide gets another form of those
+// graphics that fills one cell (ambiguous_width.h).
 
 #include <optional>
 #include <string>
@@ -59,6 +61,7 @@ class TerminalRenderer final : public Renderer {
 
   // The display model's size on this terminal (display_size.h).
   ScreenSize Size() const override { return {columns_, rows_}; }
+  void TakeAmbiguousTwoCells(bool two_cells) override { ambiguous_two_cells_ = two_cells; }
 
   // The drawing starts with the terminal's cursor here, in the terminal's
   // rows and columns as its answer to the cursor query gives them, or on the
@@ -117,6 +120,7 @@ class TerminalRenderer final : public Renderer {
   int rows_;
   int row_offset_;  // the terminal's row of model row r is r + row_offset_
   bool utf8_;
+  bool ambiguous_two_cells_ = false;
   std::string out_;
   // The terminal's cursor, in model rows and columns. Column W + 1: after
   // the W-th cell of the row.

@@ -24,6 +24,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "program_on_pty.h"
+
 #define HOLD_MS 500
 
 static const char QUERY[] = "\x1b[6n";
@@ -44,40 +46,14 @@ static void write_all(int fd, const char* bytes, size_t length) {
   }
 }
 
-static pid_t start_program(int* master, char** argv) {
-  *master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return -1;
-  struct winsize size;
-  if (ioctl(0, TIOCGWINSZ, &size) == 0) ioctl(*master, TIOCSWINSZ, &size);
-  const char* slave_name = ptsname(*master);
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  setsid();
-  int slave = open(slave_name, O_RDWR);
-  if (slave < 0) _exit(126);
-  ioctl(slave, TIOCSCTTY, 0);
-  dup2(slave, 0);
-  dup2(slave, 1);
-  dup2(slave, 2);
-  if (slave > 2) close(slave);
-  close(*master);
-  execvp(argv[0], argv);
-  _exit(127);
-}
-
 int main(int argc, char** argv) {
   if (argc < 3 || (strcmp(argv[1], "drop") != 0 && strcmp(argv[1], "delay") != 0)) {
     fputs("usage: cursor_query_proxy drop|delay PROGRAM [ARGUMENT...]\n", stderr);
     return 2;
   }
   const int drop = strcmp(argv[1], "drop") == 0;
-  struct termios saved, raw;
-  const int terminal = tcgetattr(0, &saved) == 0;
-  if (terminal) {
-    raw = saved;
-    cfmakeraw(&raw);
-    tcsetattr(0, TCSANOW, &raw);
-  }
+  struct termios saved;
+  const int terminal = make_terminal_raw(&saved);
   int master = -1;
   const pid_t pid = start_program(&master, argv + 2);
   if (pid < 0) return 126;

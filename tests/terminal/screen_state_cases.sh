@@ -111,23 +111,26 @@ case_resize_while_stopped() {
 }
 
 # The cursor query goes unanswered (MODE drop), or its answer comes 0.5 s late (MODE delay) as
-# over a slow link; the program started at row 1, column 5, after the shell's "abcd". It starts
-# on the bottom row, the key line is on row 25 and blanked at the end, and the late answer,
-# ESC [ 1 ; 5 R, is no key: not Ctrl-F3, which would ring the bell.
+# over a slow link; the program started at row 1, column 5, after the shell's "abcd". Unanswered,
+# it starts on the bottom row; answered late, it starts where the cursor is all the same. The key
+# line is on row 25 and blanked at the end, and the answer, ESC [ 1 ; 5 R, is no key: not
+# Ctrl-F3, which would ring the bell.
 case_cursor_answer() {
-  local mode=$1
+  local mode=$1 start="25 1"
   [[ -n $PROXY ]] || return 0
+  [[ $mode == delay ]] && start="1 5"
   CASE_ENV=(WRAP="$PROXY $mode" PRINT=abcd)
   start_case "cursor_answer_$mode" 80 25 0 clear
-  wait_rows 23 "$FIRST_PROMPT"
+  wait_until "the first prompt" some_row_is "$FIRST_PROMPT"
   wait_reading_terminal "$(kavlorn_pid)"
-  # The late answer has come by now; keys typed before it were held back with it.
-  sleep 0.6
   tm send-keys -t "$CASE" C-t
   wait_rows 24 "$KEY_LINE"
   type_when_asked "$KEYBOARD_KEYS"
-  predict 80 25 25 1 $'\x14'"$KEYBOARD_KEYS"
+  # shellcheck disable=SC2086 # START_ROW START_COLUMN
+  predict 80 25 $start $'\x14'"$KEYBOARD_KEYS"
   model_key_line_blanked
+  # The shell's "abcd" stays before the banner.
+  [[ $mode == delay ]] && MODEL_ROWS[0]="abcd${MODEL_ROWS[0]:4}"
   expect_normal_end_as_model
   bell_rang && fail "the bell rang"
 }

@@ -2,7 +2,7 @@
 # Whole runs of kavlorn in a real terminal: tmux panes (80x25 unless a case says otherwise) on a
 # server of our own, compared cell by cell with the screen that the display model predicts.
 #
-#   terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY [CURSOR_QUERY_PROXY_BINARY]
+#   terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY [CURSOR_QUERY_PROXY_BINARY [SLOW_LINK_BINARY]]
 #
 # Each case gets a fresh session whose pane runs a fixed, non-interactive bash:
 #   stty -g >CASE.before; [FILL rows of "fill N"]; [clear]; [printf PRINT]; [sleep SLEEP];
@@ -20,6 +20,7 @@ set -u
 KAVLORN=${1:?usage: terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY}
 SCREEN_MODEL=${2:?usage: terminal_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY}
 PROXY=${3:-}
+SLOW_LINK=${4:-}
 WAIT_SECONDS=${KAVLORN_TERM_WAIT_SECONDS:-8}
 # shellcheck source=../support/input_wait.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/input_wait.sh"
@@ -37,6 +38,7 @@ done
 KAVLORN=$(cd "$(dirname "$KAVLORN")" && pwd)/$(basename "$KAVLORN")
 SCREEN_MODEL=$(cd "$(dirname "$SCREEN_MODEL")" && pwd)/$(basename "$SCREEN_MODEL")
 [[ -n $PROXY ]] && PROXY=$(cd "$(dirname "$PROXY")" && pwd)/$(basename "$PROXY")
+[[ -n $SLOW_LINK ]] && SLOW_LINK=$(cd "$(dirname "$SLOW_LINK")" && pwd)/$(basename "$SLOW_LINK")
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kavlorn-term.XXXXXX") || exit 1
 # The server socket lives in our own directory, under a name of our own: no user server is
@@ -1009,4 +1011,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/data_source_cases.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/screen_state_cases.sh"
 # shellcheck source=dumb_terminal_cases.sh
 source "$(dirname "${BASH_SOURCE[0]}")/dumb_terminal_cases.sh"
+# shellcheck source=slow_link_cases.sh
+source "$(dirname "${BASH_SOURCE[0]}")/slow_link_cases.sh"
 echo "all terminal cases passed"

@@ -2,9 +2,10 @@
 # The resize cases of terminal_test.sh in xterm, a terminal that keeps its rows on a resize
 # where tmux reflows them: xterm on a virtual X display of our own, its window resized as a
 # user drags it, its screen read through its print action and compared cell by cell with the
-# screen that the display model predicts.
+# screen that the display model predicts. Then xterm -cjk_width, which draws the East Asian
+# Ambiguous characters (é, ±, °) two cells wide.
 #
-#   xterm_resize_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY
+#   xterm_resize_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY [CURSOR_QUERY_PROXY_BINARY]
 #
 # Exit status: 0 all passed, 1 a case failed, 77 skipped (no xterm, Xvfb or xdotool).
 
@@ -12,6 +13,7 @@ set -u
 
 KAVLORN=${1:?usage: xterm_resize_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY}
 SCREEN_MODEL=${2:?usage: xterm_resize_test.sh KAVLORN_BINARY SCREEN_MODEL_BINARY}
+PROXY=${3:-}
 WAIT_SECONDS=${KAVLORN_TERM_WAIT_SECONDS:-8}
 
 for tool in xterm Xvfb xdotool; do
@@ -22,6 +24,7 @@ for tool in xterm Xvfb xdotool; do
 done
 KAVLORN=$(cd "$(dirname "$KAVLORN")" && pwd)/$(basename "$KAVLORN")
 SCREEN_MODEL=$(cd "$(dirname "$SCREEN_MODEL")" && pwd)/$(basename "$SCREEN_MODEL")
+[[ -n $PROXY ]] && PROXY=$(cd "$(dirname "$PROXY")" && pwd)/$(basename "$PROXY")
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kavlorn-xterm.XXXXXX") || exit 1
 XVFB=""
@@ -47,16 +50,24 @@ fail() {
 source "$(dirname "${BASH_SOURCE[0]}")/../support/virtual_display.sh"
 start_virtual_display "$WORK" "$WAIT_SECONDS" || fail "Xvfb did not start"
 
+# Settings of the next start_xterm beyond its size: XTERM_LOCALE (C unless set), XTERM_OPTIONS
+# (more options of xterm), KAVLORN_WRAP (a command that runs the program).
+XTERM_LOCALE=C
+XTERM_OPTIONS=()
+KAVLORN_WRAP=()
+
 # start_xterm NAME COLUMNS ROWS: xterm runs kavlorn after a clear, then shows its status. F12
 # prints the screen into NAME.print.
 start_xterm() {
   CASE=$1
   : >"$WORK/$CASE.print"
   # shellcheck disable=SC2016 # expanded by the inner shell
-  env -i PATH="$PATH" HOME="$WORK" DISPLAY="$DISPLAY" LC_ALL=C \
-    xterm -geometry "$2x$3" -xrm "XTerm*printerCommand: cat >>'$WORK/$CASE.print'" \
+  env -i PATH="$PATH" HOME="$WORK" DISPLAY="$DISPLAY" LC_ALL="$XTERM_LOCALE" \
+    xterm "${XTERM_OPTIONS[@]}" -geometry "$2x$3" \
+    -xrm "XTerm*printerCommand: cat >>'$WORK/$CASE.print'" \
     -xrm 'XTerm*VT100.translations: #override <Key>F12: print()' \
-    -e sh -c 'cd "$1"; clear; "$2"; echo "DONE:$?"; exec sleep 120' sh "$WORK" "$KAVLORN" &
+    -e sh -c 'cd "$1"; clear; shift; "$@"; echo "DONE:$?"; exec sleep 120' sh "$WORK" \
+    "${KAVLORN_WRAP[@]}" "$KAVLORN" &
   XTERM=$!
   local deadline=$(($(now_ms) + WAIT_SECONDS * 1000))
   WINDOW=""
@@ -74,7 +85,9 @@ stop_xterm() {
   XTERM=""
 }
 
-# The screen now, one row per element of SHOWN (trailing blanks cut).
+# The screen now, one row per element of SHOWN (trailing blanks cut), each cell beyond ASCII as
+# "?" as the model shows it: a letter with combining marks is one cell, and the second cell of
+# a character drawn two cells wide, which xterm prints as U+FFFF, is one more.
 SHOWN=()
 read_screen() {
   : >"$WORK/$CASE.print"
@@ -85,7 +98,9 @@ read_screen() {
     sleep 0.02
   done
   sleep 0.1
-  mapfile -t SHOWN < <(sed 's/\r$//; s/\x1b#[0-9]//g; s/\x1b\[[0-9;]*m//g; s/ *$//' "$WORK/$CASE.print")
+  mapfile -t SHOWN < <(sed 's/\r$//; s/\x1b#[0-9]//g; s/\x1b\[[0-9;]*m//g; s/ *$//' "$WORK/$CASE.print" |
+    perl -pe 's/[\x20-\x7e](?:\xcc[\x80-\xbf]|\xcd[\x80-\xaf])+/?/g;
+      s/[\xc0-\xdf][\x80-\xbf]|[\xe0-\xef][\x80-\xbf]{2}|[\xf0-\xf7][\x80-\xbf]{3}/?/g')
 }
 
 # wait_text TEXT: until some row shows TEXT (a regular expression for the whole row).
@@ -180,8 +195,11 @@ case_narrow_while_editing() {
   stop_xterm
 }
 
+# shellcheck source=xterm_ambiguous_width_cases.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xterm_ambiguous_width_cases.sh"
+
 # KAVLORN_TERM_ONLY, when set, is a glob of the case functions to run.
-for case in case_grow case_shrink case_narrow_while_editing; do
+for case in case_grow case_shrink case_narrow_while_editing "${AMBIGUOUS_WIDTH_CASES[@]}"; do
   # shellcheck disable=SC2053 # a glob
   [[ -n ${KAVLORN_TERM_ONLY:-} && $case != $KAVLORN_TERM_ONLY ]] && continue
   started=$(now_ms)
