@@ -89,8 +89,14 @@ rm -rf "$unpacked" && mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$root/$zip")
 zip_fail() { echo "FAIL: $zip: $*" >&2; exit 1; }
 top=$(ls "$unpacked")
-[[ $(ls "$unpacked/$top" | sort | tr '\n' ' ') == "README.md kavlorn.exe kavlorn.txt " ]] ||
-  zip_fail "holds $(ls "$unpacked/$top" | tr '\n' ' '), not kavlorn.exe, README.md and kavlorn.txt"
+[[ $(ls "$unpacked/$top" | sort | tr '\n' ' ') == "README.txt kavlorn.exe kavlorn.txt " ]] ||
+  zip_fail "holds $(ls "$unpacked/$top" | tr '\n' ' '), not kavlorn.exe, README.txt and kavlorn.txt"
+# Text files for Windows end every line with CR LF: no LF without its CR.
+for text in README.txt kavlorn.txt; do
+  [[ $(tail -c 2 "$unpacked/$top/$text") == $'\r\n' ]] && ! grep -q $'[^\r]$' "$unpacked/$top/$text" &&
+    ! grep -q '^$' "$unpacked/$top/$text" || zip_fail "$text has a line not ended by CR LF"
+done
+grep -q 'kavlorn.txt' "$unpacked/$top/README.txt" || zip_fail "README.txt does not name the manual"
 exe=$unpacked/$top/kavlorn.exe
 # Stripped, the program is about 300 KB; with its symbols it is near 900 KB.
 size=$(stat -c %s "$exe")
@@ -102,5 +108,5 @@ grep -q 'whose root is /' <<<"$manual" && zip_fail "the manual describes the POS
 for topic in 'the current directory of each drive' 'KYBD:' 'CON is the console' 'Ctrl-C, Ctrl-Break'; do
   grep -q -- "$topic" <<<"$manual" || zip_fail "the manual does not say '$topic'"
 done
-echo "$zip: kavlorn.exe ($size bytes, stripped), README.md, kavlorn.txt (the Windows manual)"
+echo "$zip: kavlorn.exe ($size bytes, stripped), README.txt, kavlorn.txt (the Windows manual), CR LF"
 echo "windows tests passed"
