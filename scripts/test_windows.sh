@@ -93,8 +93,8 @@ top=$(ls "$unpacked")
   zip_fail "holds $(ls "$unpacked/$top" | tr '\n' ' '), not kavlorn.exe, README.txt and kavlorn.txt"
 # Text files for Windows end every line with CR LF: no LF without its CR.
 for text in README.txt kavlorn.txt; do
-  [[ $(tail -c 2 "$unpacked/$top/$text") == $'\r\n' ]] && ! grep -q $'[^\r]$' "$unpacked/$top/$text" &&
-    ! grep -q '^$' "$unpacked/$top/$text" || zip_fail "$text has a line not ended by CR LF"
+  [[ $(tail -c 1 "$unpacked/$top/$text" | od -An -tx1) == " 0a" ]] &&
+    ! grep -q -e $'[^\r]$' -e '^$' "$unpacked/$top/$text" || zip_fail "$text has a line not ended by CR LF"
 done
 grep -q 'kavlorn.txt' "$unpacked/$top/README.txt" || zip_fail "README.txt does not name the manual"
 exe=$unpacked/$top/kavlorn.exe

@@ -18,9 +18,11 @@ constexpr int CTRL_Z = 0x1A;
 // Returns the first byte that is not a blank. Only 0x20 is a blank here: a
 // tab is not skipped.
 [[gnu::always_inline]] inline int SkipBlanks(ChannelBytes& bytes, CodeAddress at) {
-  int byte = bytes.Take(at);
-  while (byte == BLANK)
+  int byte = BLANK;
+  while (byte == BLANK) {
+    bytes.SkipWaitingBlanks();
     byte = bytes.Take(at);
+  }
   return byte;
 }
 
@@ -115,17 +117,15 @@ std::span<const unsigned char> FieldText::WithoutLeadingBlanks(
 
 bool TakePlainNumberField(ChannelBytes& bytes, AfterCr after_cr, DecimalText& number,
                           CodeAddress at) {
+  // The blanks before a field are passed over whichever way it is taken.
+  bytes.SkipWaitingBlanks();
   const std::span<const unsigned char> waiting = bytes.Waiting();
-  std::size_t start = 0;
-  while (start < waiting.size() && waiting[start] == BLANK)
-    ++start;
-  const std::string_view rest(reinterpret_cast<const char*>(waiting.data()) + start,
-                              waiting.size() - start);
+  const std::string_view rest(reinterpret_cast<const char*>(waiting.data()), waiting.size());
   const std::size_t length = ScanPlainDecimal(rest, number);
   if (length == 0 || length == rest.size()) return false;
   const int end = static_cast<unsigned char>(rest[length]);
   if (end != BLANK && end != COMMA && end != CR) return false;
-  bytes.Skip(start + length + 1);
+  bytes.Skip(length + 1);
   if (end == BLANK) TakeSeparators(bytes, after_cr, at);
   if (end == CR) EndLine(bytes, after_cr, at);
   return true;
