@@ -277,6 +277,12 @@ int PosixConsole::ExitStatus(int status) const {
   return 1;
 }
 
+void PosixConsole::EndProcess(int status) {
+  Flush();
+  GiveTerminalBack();
+  std::exit(ExitStatus(status));
+}
+
 void PosixConsole::Pause(int milliseconds) {
   Flush();
   timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};

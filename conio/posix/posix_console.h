@@ -34,6 +34,10 @@ class PosixConsole final : public Console {
   // redirected standard output failed (a closed pipe apart), and then one
   // line on standard error says why, as other commands do.
   int ExitStatus(int status) const;
+  bool CanEndProcess() const override { return true; }
+  // What main does after the run: the output flushed, the terminal given
+  // back, the exit status (ExitStatus); then the process ends.
+  [[noreturn]] void EndProcess(int status) override;
 
   bool HasDisplay() const override { return renderer_.has_value(); }
   ScreenSize DisplaySize() const override;
