@@ -88,9 +88,8 @@ RunErrorEndScope::~RunErrorEndScope() {
 }
 
 void RaiseRunError(RunErrorNumber number, CodeAddress at) {
-  const RunError error{number, at};
-  if (end_in_place != nullptr) (*end_in_place)(error);
-  throw error;
+  if (end_in_place != nullptr) (*end_in_place)(RunError{number, at});
+  throw RunError{number, at};
 }
 
 std::string ReportText(const RunError& error) {
