@@ -102,8 +102,8 @@ exe=$unpacked/$top/kavlorn.exe
 size=$(stat -c %s "$exe")
 ((size < 450000)) || zip_fail "kavlorn.exe is $size bytes: not stripped"
 x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_' && zip_fail "kavlorn.exe holds debug sections"
-# The manual's text with its lines joined, for phrases that wrap.
-manual=$(tr -s ' \n' '  ' <"$unpacked/$top/kavlorn.txt")
+# The manual's text with its lines joined (CR LF ends dropped), for phrases that wrap.
+manual=$(tr -d '\r' <"$unpacked/$top/kavlorn.txt" | tr -s ' \n' '  ')
 grep -q 'whose root is /' <<<"$manual" && zip_fail "the manual describes the POSIX drive"
 for topic in 'the current directory of each drive' 'KYBD:' 'CON is the console' 'Ctrl-C, Ctrl-Break'; do
   grep -q -- "$topic" <<<"$manual" || zip_fail "the manual does not say '$topic'"
