@@ -28,6 +28,12 @@ constexpr int CTRL_Z = 0x1A;
 
 [[gnu::always_inline]] inline void EndLine(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
   if (after_cr == AfterCr::kLeaveLineFeed) return;
+  // Usually the next byte is waiting; whatever it is, an LF is taken and
+  // nothing else.
+  if (const std::span<const unsigned char> waiting = bytes.Waiting(); !waiting.empty()) {
+    if (waiting[0] == LF) bytes.Skip(1);
+    return;
+  }
   const int next = bytes.Take(at);
   if (next != LF && next != END_OF_DATA) bytes.PutBack();
 }
@@ -87,6 +93,15 @@ bool CollectField(ChannelBytes& bytes, int byte, AfterCr after_cr, FieldText& te
 // field.
 [[gnu::always_inline]] inline void TakeSeparators(ChannelBytes& bytes, AfterCr after_cr,
                                                   CodeAddress at) {
+  // Usually the byte after the blanks is waiting and decides it; a Ctrl-Z
+  // that may end the data is left to Take.
+  bytes.SkipWaitingBlanks();
+  if (const std::span<const unsigned char> waiting = bytes.Waiting();
+      !waiting.empty() && waiting[0] != CTRL_Z) {
+    if (waiting[0] == CR || waiting[0] == COMMA) bytes.Skip(1);
+    if (waiting[0] == CR) EndLine(bytes, after_cr, at);
+    return;
+  }
   const int byte = SkipBlanks(bytes, at);
   if (byte == CR) {
     EndLine(bytes, after_cr, at);

@@ -215,6 +215,24 @@ E ScaleByTenPower(std::uint64_t mantissa, int exponent10) {
   return value;
 }
 
+// mantissa * 10^exponent10 rounded to a double; "Overflow" from
+// 2^1024 - 2^970 on.
+template <typename E>
+double ScaledMagnitude(std::uint64_t mantissa, int exponent10, CodeAddress at) {
+  const E scaled = ScaleByTenPower<E>(mantissa, exponent10);
+  if (exponent10 > DECIMAL_EXPONENT_BELOW_OVERFLOW && DOUBLE_OVERFLOW_THRESHOLD<E> <= scaled) {
+    RaiseRunError(RunErrorNumber::kOverflow, at);
+  }
+  return scaled.RoundedToDouble();
+}
+
+// The software arithmetic's steps stay out of line, so that the hardware
+// path beside them saves no registers: 14 instructions less a number
+// (callgrind).
+[[gnu::noinline]] double ScaledInSoftware(std::uint64_t mantissa, int exponent10, CodeAddress at) {
+  return ScaledMagnitude<SoftwareExtended>(mantissa, exponent10, at);
+}
+
 // The double value of a decimal number. Raises "Overflow" from
 // 2^1024 - 2^970 on, where the extended value would round beyond the largest
 // double; below the double range it fades to a denormal or zero silently.
@@ -225,11 +243,11 @@ double DecimalValue(const DecimalText& d, CodeAddress at) {
   const std::uint64_t mantissa =
       d.mantissa * FILL_TO_EIGHTEEN_DIGITS[MAX_SIGNIFICANT_DIGITS - d.significant];
   const double magnitude = InSelectedArithmetic([&]<typename E>(std::type_identity<E>) {
-    const E scaled = ScaleByTenPower<E>(mantissa, exponent10);
-    if (exponent10 > DECIMAL_EXPONENT_BELOW_OVERFLOW && DOUBLE_OVERFLOW_THRESHOLD<E> <= scaled) {
-      RaiseRunError(RunErrorNumber::kOverflow, at);
+    if constexpr (std::is_same_v<E, SoftwareExtended>) {
+      return ScaledInSoftware(mantissa, exponent10, at);
+    } else {
+      return ScaledMagnitude<E>(mantissa, exponent10, at);
     }
-    return scaled.RoundedToDouble();
   });
   // The sign comes last, so a negative number too small for a double is -0.
   return d.negative ? -magnitude : magnitude;
