@@ -49,6 +49,18 @@ DO_NOTHING=$(cd "$(dirname "$DO_NOTHING")" && pwd)/$(basename "$DO_NOTHING")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kavlorn-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
+# Every program is timed as a copy made here: a file as the linker wrote it starts tens of
+# microseconds slower than a copy of it (RESULTS.md), and fastfit is written now while the
+# others were built before.
+mkdir "$WORK/timed"
+timed_copy() { # timed_copy PROGRAM NAME: prints the copy's path
+  cp "$1" "$WORK/timed/$2" && echo "$WORK/timed/$2"
+}
+echo "kavlorn:    $KAVLORN"
+echo "do_nothing: $DO_NOTHING"
+KAVLORN=$(timed_copy "$KAVLORN" kavlorn)
+DO_NOTHING=$(timed_copy "$DO_NOTHING" do_nothing)
+
 DATA=$WORK/points.dat
 bash "$HERE/make_points.sh" "$DATA"
 
@@ -88,17 +100,15 @@ if [[ -f $FASTFIT_SOURCE ]]; then
     echo "whole_process.sh: fastfit gave other output than kavlorn" >&2
     exit 1
   fi
-  FASTFIT=("$WORK/fastfit")
+  FASTFIT=("$(timed_copy "$WORK/fastfit" fastfit)")
 else
   echo "fastfit:    $FASTFIT_SOURCE is not there; skipped"
 fi
 
-echo "kavlorn:    $KAVLORN"
-echo "do_nothing: $DO_NOTHING"
 echo "data:       1000 pairs, $(wc -c <"$DATA") bytes; $RUNS runs of each, in random order"
 FLOOR=()
 if [[ -x $HOST_FLOOR ]]; then
-  FLOOR=("$(cd "$(dirname "$HOST_FLOOR")" && pwd)/$(basename "$HOST_FLOOR")")
+  FLOOR=("$(timed_copy "$HOST_FLOOR" host_floor)")
 fi
 RESULTS=$("$TIMER" "$RUNS" "$ANSWERS" "$KAVLORN" "${SOFTWARE[@]}" "${FASTFIT[@]}" "${FLOOR[@]}" \
   "$DO_NOTHING")
