@@ -10,7 +10,10 @@
 # with the others, against kavlorn without it: target at most 1.1 times. When
 # build/bench/bench/host_floor exists (or HOST_FLOOR names it), it is timed too: the same system
 # calls as kavlorn's run with no work between them, the part of the time that the conventions
-# alone cost.
+# alone cost. FASTFIT names the source of a minimal C program that reads the same file with the
+# same reads and gives the same bytes (default ../shared/perf/fastfit.c beside the checkout, a
+# measuring device kept outside the repository): when it is there it is built and timed too,
+# target kavlorn at most 1.05 times it; when it is not, that comparison is skipped.
 #
 # kavlorn reads its answers from a file (Enter for "read from a file", then the data file's
 # name, each ended by CR LF) and writes to /dev/null. bench/spawn_timer.c, compiled here, runs
@@ -26,8 +29,10 @@ ROOT=$(dirname "$HERE")
 KAVLORN=${1:-$ROOT/build/bench/kavlorn}
 DO_NOTHING=${2:-$ROOT/build/bench/bench/do_nothing}
 HOST_FLOOR=${HOST_FLOOR:-$ROOT/build/bench/bench/host_floor}
+FASTFIT_SOURCE=${FASTFIT:-$ROOT/../shared/perf/fastfit.c}
 RUNS=${RUNS:-300}
 TIME_RATIO_TARGET=1.2
+FASTFIT_RATIO_TARGET=1.05
 NO87_RATIO_TARGET=1.1
 RSS_TARGET_KIB=1536
 
@@ -43,6 +48,18 @@ DO_NOTHING=$(cd "$(dirname "$DO_NOTHING")" && pwd)/$(basename "$DO_NOTHING")
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kavlorn-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
+
+# Every program is timed as a copy made here: a file as the linker wrote it starts tens of
+# microseconds slower than a copy of it (RESULTS.md), and fastfit is written now while the
+# others were built before.
+mkdir "$WORK/timed"
+timed_copy() { # timed_copy PROGRAM NAME: prints the copy's path
+  cp "$1" "$WORK/timed/$2" && echo "$WORK/timed/$2"
+}
+echo "kavlorn:    $KAVLORN"
+echo "do_nothing: $DO_NOTHING"
+KAVLORN=$(timed_copy "$KAVLORN" kavlorn)
+DO_NOTHING=$(timed_copy "$DO_NOTHING" do_nothing)
 
 DATA=$WORK/points.dat
 bash "$HERE/make_points.sh" "$DATA"
@@ -75,14 +92,26 @@ if [[ ${WITH_NO87:-} == 1 ]]; then
   fi
 fi
 
-echo "kavlorn:    $KAVLORN"
-echo "do_nothing: $DO_NOTHING"
+# The minimal program, built as its source says, and only if it gives kavlorn's bytes.
+FASTFIT=()
+if [[ -f $FASTFIT_SOURCE ]]; then
+  "$CC" -O2 -static -ffp-contract=off -o "$WORK/fastfit" "$FASTFIT_SOURCE"
+  if ! cmp -s <("$KAVLORN" <"$ANSWERS") <("$WORK/fastfit" <"$ANSWERS"); then
+    echo "whole_process.sh: fastfit gave other output than kavlorn" >&2
+    exit 1
+  fi
+  FASTFIT=("$(timed_copy "$WORK/fastfit" fastfit)")
+else
+  echo "fastfit:    $FASTFIT_SOURCE is not there; skipped"
+fi
+
 echo "data:       1000 pairs, $(wc -c <"$DATA") bytes; $RUNS runs of each, in random order"
 FLOOR=()
 if [[ -x $HOST_FLOOR ]]; then
-  FLOOR=("$(cd "$(dirname "$HOST_FLOOR")" && pwd)/$(basename "$HOST_FLOOR")")
+  FLOOR=("$(timed_copy "$HOST_FLOOR" host_floor)")
 fi
-RESULTS=$("$TIMER" "$RUNS" "$ANSWERS" "$KAVLORN" "${SOFTWARE[@]}" "${FLOOR[@]}" "$DO_NOTHING")
+RESULTS=$("$TIMER" "$RUNS" "$ANSWERS" "$KAVLORN" "${SOFTWARE[@]}" "${FASTFIT[@]}" "${FLOOR[@]}" \
+  "$DO_NOTHING")
 
 field() { # field PROGRAM NAME
   awk -v program="$1" -v name="$2" '$1 == program {
@@ -101,6 +130,7 @@ report() { # report LABEL PROGRAM
 
 report kavlorn "$KAVLORN"
 ((${#SOFTWARE[@]})) && report "NO87" "${SOFTWARE[0]}"
+((${#FASTFIT[@]})) && report fastfit "${FASTFIT[0]}"
 ((${#FLOOR[@]})) && report host_floor "${FLOOR[0]}"
 report do_nothing "$DO_NOTHING"
 
@@ -111,6 +141,15 @@ awk -v k="$(field "$KAVLORN" median_ns)" -v d="$(field "$DO_NOTHING" median_ns)"
   printf "time ratio kavlorn/do_nothing: %.3f (medians; %.3f from the minima); target <= %s: %s\n",
          ratio, km / dm, target, ratio <= target ? "met" : "MISSED"
 }'
+if ((${#FASTFIT[@]})); then
+  awk -v k="$(field "$KAVLORN" median_ns)" -v f="$(field "${FASTFIT[0]}" median_ns)" \
+    -v km="$(field "$KAVLORN" min_ns)" -v fm="$(field "${FASTFIT[0]}" min_ns)" \
+    -v target="$FASTFIT_RATIO_TARGET" 'BEGIN {
+    ratio = k / f
+    printf "time ratio kavlorn/fastfit: %.3f (medians; %.3f from the minima); target <= %s: %s\n",
+           ratio, km / fm, target, ratio <= target ? "met" : "MISSED"
+  }'
+fi
 if ((${#FLOOR[@]})); then
   awk -v f="$(field "${FLOOR[0]}" median_ns)" -v d="$(field "$DO_NOTHING" median_ns)" 'BEGIN {
     printf "time ratio host_floor/do_nothing: %.3f (the system calls alone)\n", f / d

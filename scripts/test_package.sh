@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs kavlorn as a user would: cmake --install into a prefix, and the
 # Debian package unpacked into a scratch root; runs the installed program
-# once with redirected streams and lints the manual page.
+# once with redirected streams and lints the manual page and the package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scratch=$(mktemp -d)
@@ -16,11 +16,15 @@ groff -ww -z -man man/kavlorn.1
 echo "--- cmake --install"
 cmake --install build/app --prefix "$scratch/prefix" >/dev/null
 test -x "$scratch/prefix/bin/kavlorn"
-test -f "$scratch/prefix/share/man/man1/kavlorn.1"
+test -f "$scratch/prefix/share/man/man1/kavlorn.1.gz"
 
 echo "--- Debian package"
 (cd build/app && cpack -G DEB >/dev/null)
 package=$(ls build/app/kavlorn_*_amd64.deb)
+# Debian's policy, checked as Debian checks it: every tag down to the
+# pedantic ones fails the stage. The static binary is overridden, with its
+# reason, in package/debian/lintian-overrides.
+lintian --display-info --pedantic --fail-on error,warning,info,pedantic "$package"
 dpkg-deb -x "$package" "$scratch/root"
 test -x "$scratch/root/usr/bin/kavlorn"
 

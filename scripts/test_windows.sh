@@ -89,18 +89,24 @@ rm -rf "$unpacked" && mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$root/$zip")
 zip_fail() { echo "FAIL: $zip: $*" >&2; exit 1; }
 top=$(ls "$unpacked")
-[[ $(ls "$unpacked/$top" | sort | tr '\n' ' ') == "README.md kavlorn.exe kavlorn.txt " ]] ||
-  zip_fail "holds $(ls "$unpacked/$top" | tr '\n' ' '), not kavlorn.exe, README.md and kavlorn.txt"
+[[ $(ls "$unpacked/$top" | sort | tr '\n' ' ') == "README.txt kavlorn.exe kavlorn.txt " ]] ||
+  zip_fail "holds $(ls "$unpacked/$top" | tr '\n' ' '), not kavlorn.exe, README.txt and kavlorn.txt"
+# Text files for Windows end every line with CR LF: no LF without its CR.
+for text in README.txt kavlorn.txt; do
+  [[ $(tail -c 1 "$unpacked/$top/$text" | od -An -tx1) == " 0a" ]] &&
+    ! grep -q -e $'[^\r]$' -e '^$' "$unpacked/$top/$text" || zip_fail "$text has a line not ended by CR LF"
+done
+grep -q 'kavlorn.txt' "$unpacked/$top/README.txt" || zip_fail "README.txt does not name the manual"
 exe=$unpacked/$top/kavlorn.exe
 # Stripped, the program is about 300 KB; with its symbols it is near 900 KB.
 size=$(stat -c %s "$exe")
 ((size < 450000)) || zip_fail "kavlorn.exe is $size bytes: not stripped"
 x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_' && zip_fail "kavlorn.exe holds debug sections"
-# The manual's text with its lines joined, for phrases that wrap.
-manual=$(tr -s ' \n' '  ' <"$unpacked/$top/kavlorn.txt")
+# The manual's text with its lines joined (CR LF ends dropped), for phrases that wrap.
+manual=$(tr -d '\r' <"$unpacked/$top/kavlorn.txt" | tr -s ' \n' '  ')
 grep -q 'whose root is /' <<<"$manual" && zip_fail "the manual describes the POSIX drive"
 for topic in 'the current directory of each drive' 'KYBD:' 'CON is the console' 'Ctrl-C, Ctrl-Break'; do
   grep -q -- "$topic" <<<"$manual" || zip_fail "the manual does not say '$topic'"
 done
-echo "$zip: kavlorn.exe ($size bytes, stripped), README.md, kavlorn.txt (the Windows manual)"
+echo "$zip: kavlorn.exe ($size bytes, stripped), README.txt, kavlorn.txt (the Windows manual), CR LF"
 echo "windows tests passed"

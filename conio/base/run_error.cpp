@@ -60,6 +60,9 @@ constexpr Message MESSAGES[] = {
 };
 
 constexpr std::string_view UNPRINTABLE = "Unprintable error";
+
+// Where RaiseRunError sends its error, when anywhere (RunErrorEndScope).
+const RunErrorEnd* end_in_place = nullptr;
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
 void AppendHex4(std::string& out, std::uint16_t value) {
@@ -76,7 +79,16 @@ std::optional<std::string_view> MessageText(RunErrorNumber number) {
   return found->text;
 }
 
+RunErrorEndScope::RunErrorEndScope(const RunErrorEnd* end) : outer_(end_in_place) {
+  end_in_place = end;
+}
+
+RunErrorEndScope::~RunErrorEndScope() {
+  end_in_place = outer_;
+}
+
 void RaiseRunError(RunErrorNumber number, CodeAddress at) {
+  if (end_in_place != nullptr) (*end_in_place)(RunError{number, at});
   throw RunError{number, at};
 }
 

@@ -3,6 +3,7 @@
 // operation throws, and the address the report names.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,11 +46,31 @@ struct CodeAddress {
 // The segment at which the program's code is taken to be loaded.
 inline constexpr std::uint16_t CODE_SEGMENT = 0x1E6B;
 
-// RaiseRunError throws this. Only main, which reports and ends, and the
+// RaiseRunError throws this, unless the run ends where the error is
+// raised (RunErrorEndScope). Only main, which reports and ends, and the
 // input statement, while it converts a typed value, catch it.
 struct RunError {
   RunErrorNumber number;
   CodeAddress at;
+};
+
+// Reports a run-time error and ends the program; it never returns.
+using RunErrorEnd = std::function<void(const RunError&)>;
+
+// While it lives, RaiseRunError hands its error to end, or throws it when
+// end is null; then the end in place before it holds again. An error that
+// unwinds costs the first exception of the process: in a static program the
+// unwinder sorts every frame table then, 5 M instructions (callgrind),
+// against 80 K for a whole normal run.
+class RunErrorEndScope {
+ public:
+  explicit RunErrorEndScope(const RunErrorEnd* end);
+  ~RunErrorEndScope();
+  RunErrorEndScope(const RunErrorEndScope&) = delete;
+  RunErrorEndScope& operator=(const RunErrorEndScope&) = delete;
+
+ private:
+  const RunErrorEnd* outer_;
 };
 
 // Returns the message of an error number, or nothing when the table has no

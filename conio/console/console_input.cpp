@@ -121,6 +121,8 @@ bool InputStatement(ConsoleSession& console, const InputRequest& request,
     }
     std::optional<std::vector<Field>> fields;
     try {
+      // The statement answers a value it cannot take itself.
+      const RunErrorEndScope caught_here(nullptr);
       fields = ConvertLine(*line, targets, at);
     } catch (const RunError& error) {
       out.LineEnd();

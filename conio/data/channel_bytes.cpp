@@ -8,20 +8,22 @@ ChannelBytes::ChannelBytes(host::Files& files, int handle, Medium medium,
       keys_typed_(keys_typed),
       handle_(handle),
       medium_(medium),
-      buffer_(medium == Medium::kDisk ? DISK_BLOCK : 1) {}
+      buffer_((medium == Medium::kDisk ? DISK_BLOCK : 1) + 1) {}
 
 // Makes one host read and returns false when it delivered nothing. A device
 // read that gave way to keys typed on the terminal is made again once they
 // are looked at.
 bool ChannelBytes::Refill(CodeAddress at) {
-  auto transfer = files_.Read(handle_, buffer_);
+  const std::span<unsigned char> block = std::span(buffer_).first(buffer_.size() - 1);
+  auto transfer = files_.Read(handle_, block);
   while (transfer.keys_typed) {
     keys_typed_();
-    transfer = files_.Read(handle_, buffer_);
+    transfer = files_.Read(handle_, block);
   }
   if (transfer.error) RaiseRunError(*transfer.error, at);
   count_ = transfer.count;
   position_ = 0;
+  buffer_[count_] = 0;
   return count_ > 0;
 }
 

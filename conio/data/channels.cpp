@@ -23,17 +23,16 @@ enum class Channels::Kind {
 struct Channels::Channel {
   Channel(host::Files& files, int handle, Kind kind, const KeysTyped& keys_typed)
       : kind(kind),
+        after_cr(kind == Kind::kKeyboard || kind == Kind::kSerialPort ? AfterCr::kLeaveLineFeed
+                                                                      : AfterCr::kTakeLineFeed),
         bytes(files, handle,
               kind == Kind::kDiskFile ? ChannelBytes::Medium::kDisk : ChannelBytes::Medium::kDevice,
               keys_typed) {}
 
-  // Only a named device leaves the LF after a CR that ends a field.
-  AfterCr after_cr() const {
-    const bool named = kind == Kind::kKeyboard || kind == Kind::kSerialPort;
-    return named ? AfterCr::kLeaveLineFeed : AfterCr::kTakeLineFeed;
-  }
-
   Kind kind;
+  // Only a named device leaves the LF after a CR that ends a field; kept
+  // with the channel, since every field asks.
+  AfterCr after_cr;
   ChannelBytes bytes;
 };
 
@@ -153,13 +152,26 @@ Channels::ReadStatement Channels::BeginRead(int channel, CodeAddress at) {
   return ReadStatement(FindOpenChannel(channel, at));
 }
 
-void Channels::ReadStatement::Number(float& target, CodeAddress at) {
-  if (DecimalText plain; TakePlainNumberField(channel_.bytes, channel_.after_cr(), plain, at)) {
+namespace {
+
+// Any field but the usual one, cut whole and converted. Out of line, so
+// that the usual path beside it saves fewer registers.
+[[gnu::noinline]] float CutAndConvert(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
+  const FieldText field = TakeNumberField(bytes, after_cr, at);
+  return static_cast<float>(ConvertNumberField(field.view(), 0, NumberKind::kSingle, at).value);
+}
+
+}  // namespace
+
+// Every step of the usual field is inlined here, the scan and the
+// conversion too: 626 -> 579 instructions a point (callgrind). The general
+// field's steps stay out of line.
+[[gnu::flatten]] void Channels::ReadStatement::Number(float& target, CodeAddress at) {
+  if (DecimalText plain; TakePlainNumberField(channel_.bytes, channel_.after_cr, plain, at)) {
     target = static_cast<float>(DecimalTarget(plain, NumberKind::kSingle, at));
     return;
   }
-  const FieldText field = TakeNumberField(channel_.bytes, channel_.after_cr(), at);
-  target = static_cast<float>(ConvertNumberField(field.view(), 0, NumberKind::kSingle, at).value);
+  target = CutAndConvert(channel_.bytes, channel_.after_cr, at);
 }
 
 // The number is free again even when the host refuses the close.

@@ -18,14 +18,22 @@ constexpr int CTRL_Z = 0x1A;
 // Returns the first byte that is not a blank. Only 0x20 is a blank here: a
 // tab is not skipped.
 [[gnu::always_inline]] inline int SkipBlanks(ChannelBytes& bytes, CodeAddress at) {
-  int byte = bytes.Take(at);
-  while (byte == BLANK)
+  int byte = BLANK;
+  while (byte == BLANK) {
+    bytes.SkipWaitingBlanks();
     byte = bytes.Take(at);
+  }
   return byte;
 }
 
 [[gnu::always_inline]] inline void EndLine(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at) {
   if (after_cr == AfterCr::kLeaveLineFeed) return;
+  // Usually the next byte is waiting; whatever it is, an LF is taken and
+  // nothing else.
+  if (const std::span<const unsigned char> waiting = bytes.Waiting(); !waiting.empty()) {
+    if (waiting[0] == LF) bytes.Skip(1);
+    return;
+  }
   const int next = bytes.Take(at);
   if (next != LF && next != END_OF_DATA) bytes.PutBack();
 }
@@ -85,6 +93,15 @@ bool CollectField(ChannelBytes& bytes, int byte, AfterCr after_cr, FieldText& te
 // field.
 [[gnu::always_inline]] inline void TakeSeparators(ChannelBytes& bytes, AfterCr after_cr,
                                                   CodeAddress at) {
+  // Usually the byte after the blanks is waiting and decides it; a Ctrl-Z
+  // that may end the data is left to Take.
+  bytes.SkipWaitingBlanks();
+  if (const std::span<const unsigned char> waiting = bytes.Waiting();
+      !waiting.empty() && waiting[0] != CTRL_Z) {
+    if (waiting[0] == CR || waiting[0] == COMMA) bytes.Skip(1);
+    if (waiting[0] == CR) EndLine(bytes, after_cr, at);
+    return;
+  }
   const int byte = SkipBlanks(bytes, at);
   if (byte == CR) {
     EndLine(bytes, after_cr, at);
@@ -115,17 +132,15 @@ std::span<const unsigned char> FieldText::WithoutLeadingBlanks(
 
 bool TakePlainNumberField(ChannelBytes& bytes, AfterCr after_cr, DecimalText& number,
                           CodeAddress at) {
+  // The blanks before a field are passed over whichever way it is taken.
+  bytes.SkipWaitingBlanks();
   const std::span<const unsigned char> waiting = bytes.Waiting();
-  std::size_t start = 0;
-  while (start < waiting.size() && waiting[start] == BLANK)
-    ++start;
-  const std::string_view rest(reinterpret_cast<const char*>(waiting.data()) + start,
-                              waiting.size() - start);
+  const std::string_view rest(reinterpret_cast<const char*>(waiting.data()), waiting.size());
   const std::size_t length = ScanPlainDecimal(rest, number);
   if (length == 0 || length == rest.size()) return false;
   const int end = static_cast<unsigned char>(rest[length]);
   if (end != BLANK && end != COMMA && end != CR) return false;
-  bytes.Skip(start + length + 1);
+  bytes.Skip(length + 1);
   if (end == BLANK) TakeSeparators(bytes, after_cr, at);
   if (end == CR) EndLine(bytes, after_cr, at);
   return true;

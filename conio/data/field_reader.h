@@ -55,7 +55,7 @@ FieldText TakeNumberField(ChannelBytes& bytes, AfterCr after_cr, CodeAddress at)
 // with the blank, comma or CR that ends it, by scanning it in place. It
 // returns true with the number, the field and its separators taken as
 // TakeNumberField takes them; for every other field it returns false and
-// takes nothing.
+// takes no more than the blanks before it that the buffer holds.
 bool TakePlainNumberField(ChannelBytes& bytes, AfterCr after_cr, DecimalText& number,
                           CodeAddress at);
 

@@ -83,6 +83,12 @@ class Console {
   // the terminal's cursor where it was last placed.
   virtual void Flush() = 0;
   virtual void Pause(int milliseconds) = 0;
+  // Whether EndProcess ends the process: the host of a real program's main
+  // can, which spares a run-time error the unwinding to main.
+  virtual bool CanEndProcess() const { return false; }
+  // Ends the process with this exit status where the program stands, after
+  // the steps main takes after the run. Returns only where it cannot.
+  virtual void EndProcess(int /*status*/) {}
 
   // Tells whether a terminal shows the display. What is drawn on it may wait
   // until Flush.

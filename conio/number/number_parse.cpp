@@ -215,6 +215,24 @@ E ScaleByTenPower(std::uint64_t mantissa, int exponent10) {
   return value;
 }
 
+// mantissa * 10^exponent10 rounded to a double; "Overflow" from
+// 2^1024 - 2^970 on.
+template <typename E>
+double ScaledMagnitude(std::uint64_t mantissa, int exponent10, CodeAddress at) {
+  const E scaled = ScaleByTenPower<E>(mantissa, exponent10);
+  if (exponent10 > DECIMAL_EXPONENT_BELOW_OVERFLOW && DOUBLE_OVERFLOW_THRESHOLD<E> <= scaled) {
+    RaiseRunError(RunErrorNumber::kOverflow, at);
+  }
+  return scaled.RoundedToDouble();
+}
+
+// The software arithmetic's steps stay out of line, so that the hardware
+// path beside them saves no registers: 14 instructions less a number
+// (callgrind).
+[[gnu::noinline]] double ScaledInSoftware(std::uint64_t mantissa, int exponent10, CodeAddress at) {
+  return ScaledMagnitude<SoftwareExtended>(mantissa, exponent10, at);
+}
+
 // The double value of a decimal number. Raises "Overflow" from
 // 2^1024 - 2^970 on, where the extended value would round beyond the largest
 // double; below the double range it fades to a denormal or zero silently.
@@ -225,11 +243,11 @@ double DecimalValue(const DecimalText& d, CodeAddress at) {
   const std::uint64_t mantissa =
       d.mantissa * FILL_TO_EIGHTEEN_DIGITS[MAX_SIGNIFICANT_DIGITS - d.significant];
   const double magnitude = InSelectedArithmetic([&]<typename E>(std::type_identity<E>) {
-    const E scaled = ScaleByTenPower<E>(mantissa, exponent10);
-    if (exponent10 > DECIMAL_EXPONENT_BELOW_OVERFLOW && DOUBLE_OVERFLOW_THRESHOLD<E> <= scaled) {
-      RaiseRunError(RunErrorNumber::kOverflow, at);
+    if constexpr (std::is_same_v<E, SoftwareExtended>) {
+      return ScaledInSoftware(mantissa, exponent10, at);
+    } else {
+      return ScaledMagnitude<E>(mantissa, exponent10, at);
     }
-    return scaled.RoundedToDouble();
   });
   // The sign comes last, so a negative number too small for a double is -0.
   return d.negative ? -magnitude : magnitude;
@@ -371,15 +389,72 @@ double ToTarget(double value, NumberKind kind, CodeAddress at) {
   return value;
 }
 
+// The plain scan's steps: past the zeros, and past the digits, each added
+// to mantissa (modulo 2^64: a mantissa of more than eighteen digits is taken
+// again by FirstDigits).
+const char* SkipZeros(const char* p, const char* end) {
+  while (p != end && *p == '0')
+    ++p;
+  return p;
+}
+const char* AccumulateDigits(const char* p, const char* end, std::uint64_t& mantissa) {
+  for (unsigned digit = 0;
+       p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+    mantissa = mantissa * 10 + digit;
+  return p;
+}
+// The value of the first count digits from p on, passing over a point.
+std::uint64_t FirstDigits(const char* p, int count) {
+  std::uint64_t mantissa = 0;
+  for (; count > 0; ++p) {
+    if (*p == '.') continue;
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    --count;
+  }
+  return mantissa;
+}
+
 }  // namespace
 
 std::size_t ScanPlainDecimal(std::string_view text, DecimalText& number) {
-  Cursor in{text.substr(0, EXAMINED_MAX + 1), 0};
+  // The field reader's usual field, so each digit costs a compare and a
+  // multiply-add: the counts come from positions once the digits are
+  // passed, and a mantissa of more than eighteen digits is taken again.
+  const char* const start = text.data();
+  const char* const end = start + std::min(text.size(), EXAMINED_MAX + 1);
+  const char* p = start;
   number = DecimalText{};
-  number.negative = TakeSign(in, in.Peek());
-  bool after_point = false;
-  TakeMantissaRun(in, after_point, number);
-  return number.any_digit && in.pos <= EXAMINED_MAX ? in.pos : 0;
+  if (p != end && (*p == '-' || *p == '+')) number.negative = *p++ == '-';
+  const char* const digits = p;
+  std::uint64_t mantissa = 0;
+  p = SkipZeros(p, end);
+  const char* first = p;  // the first significant digit, once there is one
+  p = AccumulateDigits(p, end, mantissa);
+  int point = static_cast<int>(p - first);
+  int significant = point;
+  if (p != end && *p == '.') {
+    number.point_or_letter = true;
+    ++p;
+    if (significant == 0) {
+      const char* const zeros = p;
+      p = SkipZeros(p, end);
+      point -= static_cast<int>(p - zeros);
+      first = p;
+    }
+    const char* const fraction = p;
+    p = AccumulateDigits(p, end, mantissa);
+    significant += static_cast<int>(p - fraction);
+  }
+  number.any_digit = p - digits > (number.point_or_letter ? 1 : 0);
+  if (!number.any_digit || p - start > static_cast<std::ptrdiff_t>(EXAMINED_MAX)) return 0;
+  if (significant > MAX_SIGNIFICANT_DIGITS) {
+    significant = MAX_SIGNIFICANT_DIGITS;
+    mantissa = FirstDigits(first, significant);
+  }
+  number.mantissa = mantissa;
+  number.significant = significant;
+  number.point = point;
+  return static_cast<std::size_t>(p - start);
 }
 
 double DecimalTarget(const DecimalText& number, NumberKind kind, CodeAddress at) {

@@ -297,6 +297,14 @@ int PosixConsole::ExitStatus(int status) const {
   return 1;
 }
 
+void PosixConsole::EndProcess(int status) {
+  Flush();
+  AwaitOwedAnswers();
+  GiveTerminalBack();
+  GiveBackUnreadKeys();
+  std::exit(ExitStatus(status));
+}
+
 void PosixConsole::Pause(int milliseconds) {
   Flush();
   timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};

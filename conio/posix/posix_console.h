@@ -37,14 +37,12 @@ class PosixConsole final : public Console {
   // redirected standard output failed (a closed pipe apart), and then one
   // line on standard error says why, as other commands do.
   int ExitStatus(int status) const;
-  // At the end, with the terminal raw still: an answer to a cursor query
-  // that the terminal still owes is awaited, as long as it is owed, and
-  // taken, so that none of it reaches what reads the terminal next.
-  void AwaitOwedAnswers();
-  // Once the terminal is handed back: the keys read and not used go back
-  // to the terminal's input, for the shell, where the system lets a program
-  // type on its own terminal.
-  void GiveBackUnreadKeys();
+  bool CanEndProcess() const override { return true; }
+  // Every end of a run, main's included: the output flushed, an answer the
+  // terminal still owes awaited and taken, the terminal given back, the
+  // keys read and not used given back to the shell, the exit status
+  // (ExitStatus); then the process ends.
+  [[noreturn]] void EndProcess(int status) override;
 
   bool HasDisplay() const override { return renderer_ != nullptr; }
   ScreenSize DisplaySize() const override;
@@ -56,6 +54,15 @@ class PosixConsole final : public Console {
   void SetCursorShape(CursorShape shape) override;
 
  private:
+  // With the terminal raw still: an answer to a cursor query that the
+  // terminal still owes is awaited, as long as it is owed, and taken, so
+  // that none of it reaches what reads the terminal next.
+  void AwaitOwedAnswers();
+  // Once the terminal is handed back: the keys read and not used go back
+  // to the terminal's input, for the shell, where the system lets a program
+  // type on its own terminal.
+  void GiveBackUnreadKeys();
+
   // Sends bytes that hold this many cursor queries and awaits their answers
   // up to CURSOR_ANSWER_MS; gives each, in order, where it came whole.
   std::vector<std::optional<Position>> AskCursor(std::string_view bytes, int queries);

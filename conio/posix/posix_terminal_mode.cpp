@@ -200,6 +200,10 @@ RawTerminalGuard::RawTerminalGuard(ConsoleFlags flags) {
 }
 
 RawTerminalGuard::~RawTerminalGuard() {
+  GiveTerminalBack();
+}
+
+void GiveTerminalBack() {
   RestoreSaved();
   raw_active = 0;
   interrupt_key_on = 0;

@@ -29,6 +29,10 @@ class RawTerminalGuard {
   TypedBeforeStart typed_;
 };
 
+// Puts back the saved mode and the user's cursor, as the guard's end does,
+// for an end that does not return to main.
+void GiveTerminalBack();
+
 // The bytes that hand the terminal back (the user's cursor, a blank bottom
 // row), written to the terminal fd at the end and at a stop. At most 64
 // bytes; more are cut.

@@ -97,6 +97,13 @@ int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
     if (runtime.console.keys.BreakKeyTyped()) BreakEnd(runtime);
   });
   runtime.channels.BeforeOpen([&host] { host.console.Flush(); });
+  // A run-time error is reported and the end steps run where it is raised,
+  // and the host ends the process there, when it can.
+  const RunErrorEnd end_in_place = [&runtime, &host](const RunError& error) {
+    WriteReport(runtime, error);
+    host.console.EndProcess(FinishProgram(runtime, EndReason::kRunError));
+  };
+  const RunErrorEndScope end_scope(host.console.CanEndProcess() ? &end_in_place : nullptr);
   EndReason reason = EndReason::kNormal;
   try {
     ShowNo87(runtime, SelectArithmeticByNo87(runtime));

@@ -73,4 +73,47 @@ TEST(Report, LayoutWithTwoBlanksBeforeTheAddress) {
     EXPECT_EQ(conio::ReportText(c.error), c.report);
 }
 
+// The end in place stands for the program's end, which never returns; here
+// it leaves by an exception of its own, so the test sees which way went.
+struct EndedInPlace {
+  conio::RunError error;
+};
+
+conio::RunErrorNumber RaisedAs(conio::RunErrorNumber number, bool& ended_in_place) {
+  ended_in_place = false;
+  try {
+    conio::RaiseRunError(number, conio::CodeAddress{0x42});
+  } catch (const EndedInPlace& end) {
+    ended_in_place = true;
+    EXPECT_EQ(end.error.at.offset, 0x42);
+    return end.error.number;
+  } catch (const conio::RunError& error) {
+    return error.number;
+  }
+  return conio::RunErrorNumber{0};
+}
+
+TEST(RunErrorEnd, AnErrorEndsInPlaceUnlessAScopeWithinCatchesIt) {
+  bool ended_in_place = false;
+  EXPECT_EQ(RaisedAs(conio::RunErrorNumber::kOverflow, ended_in_place),
+            conio::RunErrorNumber::kOverflow);
+  EXPECT_FALSE(ended_in_place) << "with no end in place the error is thrown";
+  const conio::RunErrorEnd end = [](const conio::RunError& error) { throw EndedInPlace{error}; };
+  {
+    const conio::RunErrorEndScope program(&end);
+    EXPECT_EQ(RaisedAs(conio::RunErrorNumber::kFileNotFound, ended_in_place),
+              conio::RunErrorNumber::kFileNotFound);
+    EXPECT_TRUE(ended_in_place);
+    {
+      const conio::RunErrorEndScope statement(nullptr);
+      RaisedAs(conio::RunErrorNumber::kTypeMismatch, ended_in_place);
+      EXPECT_FALSE(ended_in_place) << "a statement that catches the error gets it thrown";
+    }
+    RaisedAs(conio::RunErrorNumber::kTypeMismatch, ended_in_place);
+    EXPECT_TRUE(ended_in_place) << "after the statement the program's end holds again";
+  }
+  RaisedAs(conio::RunErrorNumber::kOverflow, ended_in_place);
+  EXPECT_FALSE(ended_in_place) << "after the run the error is thrown again";
+}
+
 }  // namespace

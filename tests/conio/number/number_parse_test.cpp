@@ -234,6 +234,8 @@ TEST(PlainDecimal, FindsTheMantissaItsDigitsAndThePoint) {
       // Digits past the eighteenth are cut off but still count in the point.
       {"1234567890123456789", 19, false, 123456789012345678, 18, 19, false},
       {"0.0000000000000000001", 21, false, 1, 1, -18, true},
+      {"1234567890.123456789,", 20, false, 123456789012345678, 18, 10, true},
+      {"-0.0012345678901234567890 ", 25, true, 123456789012345678, 18, -2, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
