@@ -20,6 +20,10 @@
   const status = document.getElementById('status');
   const runAgain = document.getElementById('run-again');
   const fileList = document.getElementById('files');
+  const notice = document.getElementById('notice');
+  const notify = (text) => {
+    notice.textContent = text;
+  };
 
   // The disk's files by name, as the user last added them.
   const disk = new Map();
@@ -90,6 +94,12 @@
     run.type(bytes);
   }
   terminal.onData((data) => type(encoder.encode(data)));
+  // Tab is typed into the console; Shift-Tab, a key that only beeps there,
+  // leaves it for the page's controls, so that the keyboard alone gets out.
+  terminal.attachCustomKeyEventHandler((event) => !(event.key === 'Tab' && event.shiftKey));
+  document.getElementById('screen-reader').addEventListener('change', (event) => {
+    terminal.options.screenReaderMode = event.target.checked;
+  });
   terminal.onBinary((data) => type(Uint8Array.from(data, (c) => c.charCodeAt(0) & 0xff)));
 
   function setState(next) {
@@ -199,6 +209,8 @@
     type(Uint8Array.of(0x14));
     terminal.focus();
   });
+  // The picker's own control cannot take the focus: a button opens it.
+  document.getElementById('add-files').addEventListener('click', () => document.getElementById('picker').click());
   document.getElementById('picker').addEventListener('change', (event) => {
     addUserFiles([...event.target.files]);
     event.target.value = '';
@@ -217,20 +229,37 @@
     addUserFiles([...event.dataTransfer.files]);
   });
 
+  async function fetchBytes(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${url}: status ${response.status}`);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+  // The examples, all at once: [[name, bytes], ...].
+  async function fetchExamples() {
+    const names = await (await fetch('examples/list.json')).json();
+    return Promise.all(names.map(async (name) => [name, await fetchBytes('examples/' + encodeURIComponent(name))]));
+  }
+
   async function load() {
-    const [module, examples] = await Promise.all([
-      fetch('kavlorn_page.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)),
-      fetch('examples/list.json').then((response) => response.json()),
+    const examples = fetchExamples();
+    [compiled] = await Promise.all([
+      WebAssembly.compileStreaming(fetch('kavlorn_page.wasm')),
       document.fonts.load('16px "Kavlorn 437"'),
     ]);
-    compiled = module;
-    for (const name of examples) {
-      const response = await fetch('examples/' + encodeURIComponent(name));
-      disk.set(name, new Uint8Array(await response.arrayBuffer()));
-    }
-    showFiles();
     terminal.open(document.getElementById('terminal'));
+    kavlornScaleConsole(terminal, document.querySelector('.console'));
+    kavlornTouchKeys(document.getElementById('touch-keys'), type, terminal);
+    kavlornTranscript(terminal, document.getElementById('copy-text'), document.getElementById('save-text'), notify);
+    kavlornShareLink.install(document.getElementById('copy-link'), disk, addFile, notify);
     start();
+    kavlornOffline();
+    // The examples never delay the start, and never take the place of a
+    // file already added.
+    try {
+      for (const [name, bytes] of await examples) if (!disk.has(name)) addFile(name, bytes);
+    } catch (error) {
+      notify('The examples could not be loaded: ' + error.message);
+    }
   }
 
   window.kavlornPage = {
