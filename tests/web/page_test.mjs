@@ -406,6 +406,8 @@ const siteCases = {
         }
         // The console takes its size once the widget has measured its font.
         const faults = (at) => [
+          // A phone lays out a page too wide for it at its width and zooms out.
+          at.width !== options.viewport.width && `laid out ${at.width} px wide`,
           at.scrollWidth > at.width && 'the page scrolls sideways',
           (at.text.left < 0 || at.text.right > at.width) && 'the console is cut',
           at.rowsShown !== ROWS && `${at.rowsShown} rows shown`,
@@ -503,6 +505,8 @@ const siteCases = {
     await inContext(DESKTOP, async () => {
       // Playwright takes over the file chooser only some time after it is first asked to.
       const chooser = page.waitForEvent('filechooser', {timeout: 4 * WAIT_MS});
+      // Awaited below; a case that fails before then closes the page, which rejects it.
+      chooser.catch(() => {});
       const controls = await page.evaluate(() => [...document.querySelectorAll('a[href], button, input')]
         .filter((e) => e.offsetParent || e.getClientRects().length).map((e) => e.id || e.textContent.trim()));
       const reached = [];

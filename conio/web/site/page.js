@@ -147,7 +147,9 @@
           terminal.write('', () => {
             if (!wake) return;
             setState('reading');
-            if (firstScreenMs === null) firstScreenMs = performance.now();
+            if (firstScreenMs !== null) return;
+            firstScreenMs = performance.now();
+            kavlornOffline();
           });
         });
       },
@@ -243,7 +245,7 @@
   async function load() {
     const examples = fetchExamples();
     [compiled] = await Promise.all([
-      WebAssembly.compileStreaming(fetch('kavlorn_page.wasm')),
+      window.kavlornModule,
       document.fonts.load('16px "Kavlorn 437"'),
     ]);
     terminal.open(document.getElementById('terminal'));
@@ -252,7 +254,6 @@
     kavlornTranscript(terminal, document.getElementById('copy-text'), document.getElementById('save-text'), notify);
     kavlornShareLink.install(document.getElementById('copy-link'), disk, addFile, notify);
     start();
-    kavlornOffline();
     // The examples never delay the start, and never take the place of a
     // file already added.
     try {
