@@ -4,7 +4,7 @@
 execute_process(COMMAND ${GROFF} -man -Thtml ${PAGE}
                 OUTPUT_VARIABLE html RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0 OR NOT errors STREQUAL "")
-  message(FATAL_ERROR "groff could not render ${PAGE}: ${errors}")
+  message(FATAL_ERROR "groff could not render ${PAGE} (its HTML device comes with the package groff): ${errors}")
 endif()
 string(FIND "${html}" "<body>" body_start)
 string(FIND "${html}" "</body>" body_end)
