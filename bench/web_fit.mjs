@@ -19,7 +19,8 @@
 // key, with the banner and the first prompt drawn, each load in a fresh browser context (no
 // cache, no service worker). Beside it, in the same rounds and a random order, the same page
 // with the widget showing the same text and no program (fixed_text.html, made for the run in a
-// copy of the site), to the moment that text is drawn.
+// copy of the site), to the moment that text is drawn. Both count the moment after the frame
+// that follows the widget's taking the text, when it is painted.
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -55,7 +56,9 @@ function fixedTextPage() {
     cursorBlink: true, cursorStyle: 'block', scrollback: 1000});
   await document.fonts.load('16px "Kavlorn 437"');
   terminal.open(document.getElementById('terminal'));
-  terminal.write(${JSON.stringify(text)}, () => { window.fixedFirstScreenMs = performance.now(); });
+  terminal.write(${JSON.stringify(text)}, () => requestAnimationFrame(() => setTimeout(() => {
+    window.fixedFirstScreenMs = performance.now();
+  })));
 })();
 </script>`;
   const page = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8');

@@ -749,7 +749,8 @@ async function runCase(name, run) {
 // After the load: its checks, then every case, each after the one before in the same page,
 // then the cases of the site, each in a context of its own.
 async function runCases() {
-  const firstScreen = await page.evaluate(() => kavlornPage.firstScreenMs());
+  const firstScreen = await (await page.waitForFunction(() => kavlornPage.firstScreenMs(), null,
+    {timeout: WAIT_MS})).jsonValue();
   const focused = await page.evaluate(() => document.activeElement?.classList.contains('xterm-helper-textarea'));
   if (!focused) failures.push('the terminal does not have the keyboard focus after the load');
   // The terminal's font, cut to code page 437, is the page's own and has loaded.

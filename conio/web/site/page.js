@@ -148,8 +148,11 @@
             if (!wake) return;
             setState('reading');
             if (firstScreenMs !== null) return;
-            firstScreenMs = performance.now();
-            kavlornOffline();
+            // The first screen counts once it is painted: after the next frame.
+            requestAnimationFrame(() => setTimeout(() => {
+              firstScreenMs = performance.now();
+              kavlornOffline();
+            }));
           });
         });
       },
@@ -186,7 +189,8 @@
   async function start() {
     runStartedMs = performance.now();
     runEndedMs = null;
-    terminal.reset();
+    // A fresh widget needs no reset: 2 ms of the first screen.
+    if (runs) terminal.reset();
     cursorShown = true;
     cursorShape = 'default';
     run = hostForRun();

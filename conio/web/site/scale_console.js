@@ -4,26 +4,28 @@
 // room, so that it is never cut and the page never scrolls sideways.
 //
 // kavlornScaleConsole(terminal, column): TERMINAL is open; COLUMN is the
-// element whose width the console may take.
+// element whose width the console may take, a width that does not depend on
+// the console's own.
 function kavlornScaleConsole(terminal, column) {
   const largest = terminal.options.fontSize;
   const frame = terminal.element.parentElement;
-  const text = terminal.element.querySelector('.xterm-screen');
+  // A cell's width for a font of one point, from the font itself: a width
+  // read back from the widget lags behind its font size and would make the
+  // fit chase its own tail.
+  const context = document.createElement('canvas').getContext('2d');
+  context.font = `100px ${terminal.options.fontFamily}`;
+  const cellPerPoint = context.measureText('W').width / 100;
   function fit() {
-    // The text's width grows with the font size: this many pixels a point.
-    const widthPerPoint = text.offsetWidth / terminal.options.fontSize;
     const style = getComputedStyle(frame);
     const edges = frame.offsetWidth - frame.clientWidth + parseFloat(style.paddingLeft) +
       parseFloat(style.paddingRight);
     const available = column.clientWidth - edges;
-    // Cells are whole device pixels, so a size is kept a little under the
-    // exact ratio, at a hundredth of a point.
-    const size = Math.min(largest, Math.floor(available / widthPerPoint * 0.99 * 100) / 100);
+    // The widget rounds the text's width to a whole pixel, and a cell to a
+    // device pixel: a smaller size is kept a little under the exact ratio,
+    // at a hundredth of a point.
+    const exact = (available - 1) / (terminal.cols * cellPerPoint);
+    const size = exact >= largest ? largest : Math.floor(exact * 0.99 * 100) / 100;
     if (size !== terminal.options.fontSize) terminal.options.fontSize = size;
   }
-  // The text's own width changes once the widget has measured a new size,
-  // and is fitted again from there.
-  const observer = new ResizeObserver(fit);
-  observer.observe(column);
-  observer.observe(text);
+  new ResizeObserver(fit).observe(column);
 }
