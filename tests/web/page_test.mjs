@@ -422,6 +422,16 @@ const siteCases = {
           if (Date.now() > deadline) await fail(`${name}: ${faults(at).join(', ')}: ${JSON.stringify(at)}`);
           await new Promise((resolve) => setTimeout(resolve, 25));
         }
+        // Once fitted, the console stays as it is: no change of its font over ten frames.
+        const changes = await page.evaluate(() => new Promise((resolve) => {
+          let count = 0;
+          const observer = new MutationObserver(() => count++);
+          observer.observe(document.querySelector('.xterm-rows'), {attributes: true, attributeFilter: ['style']});
+          let frames = 0;
+          const frame = () => (++frames === 10 ? (observer.disconnect(), resolve(count)) : requestAnimationFrame(frame));
+          requestAnimationFrame(frame);
+        }));
+        if (changes) await fail(`${name}: the console's font changed ${changes} times after it was fitted`);
         await page.screenshot({path: path.join(path.dirname(screenshot), `page_${name}.png`)});
       });
     }
