@@ -94,13 +94,13 @@
     run.type(bytes);
   }
   terminal.onData((data) => type(encoder.encode(data)));
+  terminal.onBinary((data) => type(Uint8Array.from(data, (c) => c.charCodeAt(0) & 0xff)));
   // Tab is typed into the console; Shift-Tab, a key that only beeps there,
   // leaves it for the page's controls, so that the keyboard alone gets out.
   terminal.attachCustomKeyEventHandler((event) => !(event.key === 'Tab' && event.shiftKey));
   document.getElementById('screen-reader').addEventListener('change', (event) => {
     terminal.options.screenReaderMode = event.target.checked;
   });
-  terminal.onBinary((data) => type(Uint8Array.from(data, (c) => c.charCodeAt(0) & 0xff)));
 
   function setState(next) {
     state = next;
@@ -147,9 +147,9 @@
           terminal.write('', () => {
             if (!wake) return;
             setState('reading');
-            if (firstScreenMs !== null) return;
             // The first screen counts once it is painted: after the next frame.
             requestAnimationFrame(() => setTimeout(() => {
+              if (firstScreenMs !== null) return;
               firstScreenMs = performance.now();
               kavlornOffline();
             }));
@@ -247,7 +247,10 @@
   }
 
   async function load() {
-    const examples = fetchExamples();
+    const examples = fetchExamples().catch((error) => {
+      notify('The examples could not be loaded: ' + error.message);
+      return [];
+    });
     [compiled] = await Promise.all([
       window.kavlornModule,
       document.fonts.load('16px "Kavlorn 437"'),
@@ -260,11 +263,7 @@
     start();
     // The examples never delay the start, and never take the place of a
     // file already added.
-    try {
-      for (const [name, bytes] of await examples) if (!disk.has(name)) addFile(name, bytes);
-    } catch (error) {
-      notify('The examples could not be loaded: ' + error.message);
-    }
+    for (const [name, bytes] of await examples) if (!disk.has(name)) addFile(name, bytes);
   }
 
   window.kavlornPage = {
