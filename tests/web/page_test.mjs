@@ -326,11 +326,12 @@ let site;
 
 // FN(page, context) on a fresh page of a context of its own (OPTIONS), opened at URL (the
 // site's page by default) and, on the site's page, started; the page is the one the helpers
-// above read while FN runs.
-async function inContext(options, fn, url = site.url) {
+// above read while FN runs. PREPARE(context) comes first.
+async function inContext(options, fn, url = site.url, prepare = async () => {}) {
   const context = await site.newContext(options);
   const outer = page;
   try {
+    await prepare(context);
     page = await context.newPage();
     // A file chooser opens only for the page in front.
     await page.bringToFront();
@@ -572,6 +573,27 @@ const siteCases = {
       await page.keyboard.press('Enter');
       await waitUntil('a fresh run', (now) => now.state === 'reading' && rowIs(now, 6, FIRST_PROMPT));
     });
+  },
+
+  // The program starts while the examples are still on their way, and each can be named once
+  // it has come.
+  async examples_never_delay_the_start() {
+    const held = [];
+    await inContext(DESKTOP, async () => {
+      if ((await filesOnPage()).length) await fail(`files before the examples came: ${await filesOnPage()}`);
+      await typeLine('');
+      await waitRows(7, NAME_PROMPT);
+      const deadline = Date.now() + WAIT_MS;
+      while (held.length < EXAMPLES.length) {
+        if (Date.now() > deadline) await fail(`${held.length} examples asked for`);
+        await new Promise((resolve) => setTimeout(resolve, 25));
+      }
+      for (const route of held) await route.continue();
+      await page.waitForFunction((n) => kavlornPage.files().length === n, EXAMPLES.length, {timeout: WAIT_MS});
+      await typeLine('line.dat');
+      await waitRows(8, 'Number of points read =  4 ', 'intercept =  1 ', 'slope =      2 ');
+      await expectEndAsModel('\rline.dat\r', {'line.dat': fs.readFileSync(path.join(examplesDir, 'line.dat'))});
+    }, site.url, (context) => context.route('**/examples/*.dat', (route) => held.push(route)));
   },
 
   async axe_finds_nothing_serious() {
