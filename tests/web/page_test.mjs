@@ -679,6 +679,13 @@ const siteCases = {
       await typeLine('PICKED.DAT');
       await waitRows(8, 'Number of points read =  3 ', 'intercept =  1 ', 'slope =      2 ');
       await expectEndAsModel('\rPICKED.DAT\r', {'picked.dat': POINTS});
+      // Another link pasted into the same tab starts the page afresh from it.
+      await page.evaluate(() => {
+        location.hash = '#files&other.dat=MSAz';
+      });
+      await page.waitForFunction(() => kavlornPage.files().includes('other.dat') && kavlornPage.state() === 'reading',
+        null, {timeout: WAIT_MS});
+      if ((await filesOnPage()).includes('picked.dat')) await fail('the old link\'s files stayed');
     }, link);
   },
 
