@@ -149,7 +149,10 @@ for (const [name, values] of Object.entries(firstScreens)) {
   console.log(`  first screen, ${name.padEnd(10)} ${median(values).toFixed(1).padStart(6)} ms after the load began ` +
     `(cold; ${Math.min(...values).toFixed(0)} to ${Math.max(...values).toFixed(0)} ms)`);
 }
-console.log(`  first screen, page / fixed text ${(median(firstScreens.page) / median(firstScreens['fixed text'])).toFixed(2)}`);
+// Each round's own ratio as well: the machine's load drifts less within a round than over all.
+const paired = firstScreens.page.map((ms, round) => ms / firstScreens['fixed text'][round]);
+console.log(`  first screen, page / fixed text ${(median(firstScreens.page) / median(firstScreens['fixed text'])).toFixed(2)}` +
+  ` (the median of each round's ratio ${median(paired).toFixed(2)})`);
 const ratio = (a, b) => (medians[a] / medians[b]).toFixed(2);
 console.log(`  node / native ${ratio('node', 'native')}, page / native ${ratio('page', 'native')}, ` +
   `page / node ${ratio('page', 'node')}, page fit / native ${ratio('page fit', 'native')}, ` +

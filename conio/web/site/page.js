@@ -145,6 +145,7 @@
           }
           // Reading, once the widget has drawn all that was written.
           terminal.write('', () => {
+            if (!terminal.element) showConsole();
             if (!wake) return;
             setState('reading');
             // The first screen counts once it is painted: after the next frame.
@@ -235,6 +236,15 @@
     addUserFiles([...event.dataTransfer.files]);
   });
 
+  // The console appears with the first run's first screen already in it:
+  // opened before the run, it cost that screen a frame more (8 to 10 ms).
+  function showConsole() {
+    terminal.open(document.getElementById('terminal'));
+    kavlornScaleConsole(terminal, document.querySelector('.console'));
+    kavlornTouchKeys(document.getElementById('touch-keys'), type, terminal);
+    terminal.focus();
+  }
+
   async function fetchBytes(url) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(`${url}: status ${response.status}`);
@@ -255,9 +265,6 @@
       window.kavlornModule,
       document.fonts.load('16px "Kavlorn 437"'),
     ]);
-    terminal.open(document.getElementById('terminal'));
-    kavlornScaleConsole(terminal, document.querySelector('.console'));
-    kavlornTouchKeys(document.getElementById('touch-keys'), type, terminal);
     kavlornTranscript(terminal, document.getElementById('copy-text'), document.getElementById('save-text'), notify);
     kavlornShareLink.install(document.getElementById('copy-link'), disk, addFile, notify);
     start();
