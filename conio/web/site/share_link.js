@@ -10,8 +10,6 @@ const kavlornShareLink = (() => {
   const MAX_LINK = 128 * 1024;  // the fragment's characters
   const MAX_NAME = 255;
 
-  class LinkError extends Error {}
-
   function toBase64url(bytes) {
     let binary = '';
     for (let i = 0; i < bytes.length; i += 0x8000) {
@@ -23,40 +21,40 @@ const kavlornShareLink = (() => {
   // Only the canonical form is taken: any other (stray bits after the last
   // byte, a length no bytes give) is malformed.
   function fromBase64url(text) {
-    if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new LinkError('bytes that are not base64url');
+    if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error('bytes that are not base64url');
     const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
     const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
-    if (toBase64url(bytes) !== text) throw new LinkError('bytes that are not base64url');
+    if (toBase64url(bytes) !== text) throw new Error('bytes that are not base64url');
     return bytes;
   }
 
   function checkName(name) {
     if (!name || name.length > MAX_NAME || name === '.' || name === '..' || /[\x00-\x1f\x7f/\\]/.test(name)) {
-      throw new LinkError('a file name that cannot be on drive C:');
+      throw new Error('a file name that cannot be on drive C:');
     }
   }
 
   // The files of FRAGMENT (location.hash without its "#"): [[name, bytes], ...].
   function filesOf(fragment) {
-    if (fragment.length > MAX_LINK) throw new LinkError(`longer than a link can be (${MAX_LINK} characters)`);
+    if (fragment.length > MAX_LINK) throw new Error(`longer than a link can be (${MAX_LINK} characters)`);
     const [prefix, ...parts] = fragment.split('&');
-    if (prefix !== PREFIX) throw new LinkError('not a link to files');
+    if (prefix !== PREFIX) throw new Error('not a link to files');
     const files = new Map();
     let total = 0;
     for (const part of parts) {
       const match = /^([^=]+)=([^=]*)$/.exec(part);
-      if (!match) throw new LinkError('an entry that is not NAME=BYTES');
+      if (!match) throw new Error('an entry that is not NAME=BYTES');
       let name;
       try {
         name = decodeURIComponent(match[1]);
       } catch {
-        throw new LinkError('a file name that is not percent-encoded text');
+        throw new Error('a file name that is not percent-encoded text');
       }
       checkName(name);
-      if (files.has(name)) throw new LinkError(`the file ${name} twice`);
+      if (files.has(name)) throw new Error(`the file ${name} twice`);
       const bytes = fromBase64url(match[2]);
       total += bytes.length;
-      if (total > MAX_BYTES) throw new LinkError('more than 64 KB of files');
+      if (total > MAX_BYTES) throw new Error('more than 64 KB of files');
       files.set(name, bytes);
     }
     return [...files];
@@ -65,10 +63,10 @@ const kavlornShareLink = (() => {
   // The fragment for ENTRIES, [[name, bytes], ...].
   function fragmentOf(entries) {
     const total = entries.reduce((sum, [, bytes]) => sum + bytes.length, 0);
-    if (total > MAX_BYTES) throw new LinkError(`the files hold ${Math.ceil(total / 1024)} KB, more than a link carries (64 KB)`);
+    if (total > MAX_BYTES) throw new Error(`the files hold ${Math.ceil(total / 1024)} KB, more than a link carries (64 KB)`);
     for (const [name] of entries) checkName(name);
     const fragment = [PREFIX, ...entries.map(([name, bytes]) => `${encodeURIComponent(name)}=${toBase64url(bytes)}`)].join('&');
-    if (fragment.length > MAX_LINK) throw new LinkError(`the link would be longer than ${MAX_LINK} characters`);
+    if (fragment.length > MAX_LINK) throw new Error(`the link would be longer than ${MAX_LINK} characters`);
     return fragment;
   }
 
@@ -83,7 +81,7 @@ const kavlornShareLink = (() => {
         for (const [name, bytes] of files) addFile(name, bytes);
         notify(`The link's ${files.length === 1 ? 'file is' : `${files.length} files are`} on drive C:.`);
       } catch (error) {
-        if (!(error instanceof LinkError)) throw error;
+        // Whatever stops the decoding, nothing of the link is on the disk yet.
         notify(`The link was refused, no file of it added: ${error.message}.`);
       }
     }

@@ -28,6 +28,7 @@ function kavlornTranscript(terminal, copyButton, saveButton, notify) {
     link.href = URL.createObjectURL(blob);
     link.download = 'kavlorn-run.txt';
     link.click();
-    URL.revokeObjectURL(link.href);
+    // The download takes the text from the address after this task.
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   });
 }
