@@ -3,9 +3,14 @@
 // screen it reads back (every cell and the cursor) is compared with the one
 // the display model predicts for the same keys (tests/terminal's
 // screen_model), and the rows that matter are checked by their text as the
-// terminal tests check them.
+// terminal tests check them. Then the site around the console, each case in a fresh browser
+// context: every width from a phone's up, the touch keys, the keyboard alone, axe-core, the
+// run's text, offline use and shared links.
 //
 //   node page_test.mjs SITE_DIR SCREEN_MODEL EXAMPLES_DIR SCREENSHOT
+//
+// SCREENSHOT is the end state; page_1280x800.png, page_390x844.png and page_320x640.png beside
+// it show the first screen at those sizes. KAVLORN_PAGE_CASES=a,b runs only the cases named.
 //
 // Chromium is the one on PATH (or CHROMIUM); nothing is downloaded. Exit
 // status 0 when every case passed, 1 otherwise, 77 (skipped) without a
@@ -333,8 +338,6 @@ async function inContext(options, fn, url = site.url, prepare = async () => {}) 
   try {
     await prepare(context);
     page = await context.newPage();
-    // A file chooser opens only for the page in front.
-    await page.bringToFront();
     watch(page);
     await page.goto(url);
     if (!url.endsWith('.html')) {
