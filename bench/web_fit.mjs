@@ -14,6 +14,13 @@
 // the disk loaded, the answers typed (by Playwright's key events, a few ms
 // each), the fit, the end; "page fit" is its part after the last key (the
 // data file's name and Enter): the open, the reads, the fit and the report.
+//
+// The first screen, cold: from the start of the page's load to the program's first wait for a
+// key, with the banner and the first prompt drawn, each load in a fresh browser context (no
+// cache, no service worker). Beside it, in the same rounds and a random order, the same page
+// with the widget showing the same text and no program (fixed_text.html, made for the run in a
+// copy of the site), to the moment that text is drawn. Both count the moment after the frame
+// that follows the widget's taking the text, when it is painted.
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -34,6 +41,31 @@ const ANSWERS = '\r\npoints.dat\r\n';
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kavlorn-web-bench-'));
 execFileSync('bash', [path.join(here, 'make_points.sh'), path.join(work, 'points.dat')]);
+const benchSite = path.join(work, 'site');
+fs.cpSync(siteDir, benchSite, {recursive: true});
+fs.writeFileSync(path.join(benchSite, 'fixed_text.html'), fixedTextPage());
+
+// The site's page with the program's scripts replaced by one that opens the widget as the page
+// does and writes the text of the first screen.
+function fixedTextPage() {
+  const text = '************************************\r\nFind the least squares linear fit***\r\n' +
+    '  y = a + b*x\r\n************************************\r\n\r\nRead data from a file (Y/n)? ';
+  const script = `<script>
+(async () => {
+  const terminal = new Terminal({cols: 80, rows: 25, fontFamily: '"Kavlorn 437", monospace', fontSize: 16,
+    cursorBlink: true, cursorStyle: 'block', scrollback: 1000});
+  await document.fonts.load('16px "Kavlorn 437"');
+  terminal.open(document.getElementById('terminal'));
+  terminal.write(${JSON.stringify(text)}, () => requestAnimationFrame(() => setTimeout(() => {
+    window.fixedFirstScreenMs = performance.now();
+  })));
+})();
+</script>`;
+  const page = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8');
+  const scripts = /<script src="kavlorn_page\.js"><\/script>[^]*<script src="page\.js"><\/script>/;
+  if (!scripts.test(page)) throw new Error('index.html: the program\'s scripts are not where they were');
+  return page.replace(scripts, script);
+}
 const points = fs.readFileSync(path.join(work, 'points.dat'));
 
 function timeProcess(command, args) {
@@ -54,8 +86,8 @@ if (!executablePath) {
   console.error('web_fit.mjs: no chromium on PATH (or in CHROMIUM)');
   process.exit(2);
 }
-const site = await openSite(siteDir, executablePath);
-const firstScreens = [];
+const site = await openSite(benchSite, executablePath);
+const firstScreens = {page: [], 'fixed text': []};
 const times = {native: [], node: [], 'node -e 0': [], page: [], 'page fit': []};
 try {
   const {page} = site;
@@ -91,15 +123,19 @@ try {
     const order = Object.keys(runs).sort(() => Math.random() - 0.5);
     for (const name of order) times[name].push(await runs[name]());
   }
-  // The first screen: from the start of the page's load to the program's first wait for a
-  // key, with the banner and the first prompt drawn; every file fetched again from the
-  // server, as on a first visit.
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Network.setCacheDisabled', {cacheDisabled: true});
+  const firstScreen = {
+    page: ['', () => window.kavlornPage?.firstScreenMs?.() ?? null],
+    'fixed text': ['fixed_text.html', () => window.fixedFirstScreenMs ?? null],
+  };
   for (let round = 0; round < RUNS; round++) {
-    await page.reload();
-    await page.waitForFunction(() => kavlornPage.state() === 'reading');
-    firstScreens.push(await page.evaluate(() => kavlornPage.firstScreenMs()));
+    for (const name of Object.keys(firstScreen).sort(() => Math.random() - 0.5)) {
+      const [file, shown] = firstScreen[name];
+      const context = await site.newContext({serviceWorkers: 'block', viewport: {width: 1280, height: 800}});
+      const fresh = await context.newPage();
+      await fresh.goto(site.url + file);
+      firstScreens[name].push(await (await fresh.waitForFunction(shown, null, {polling: 'raf'})).jsonValue());
+      await context.close();
+    }
   }
 } finally {
   await site.close();
@@ -109,8 +145,14 @@ try {
 const medians = Object.fromEntries(Object.entries(times).map(([name, values]) => [name, median(values)]));
 console.log(`median of ${RUNS} rounds, a 1000-point file fit`);
 for (const [name, ms] of Object.entries(medians)) console.log(`  ${name.padEnd(10)} ${ms.toFixed(2).padStart(8)} ms`);
-console.log(`  the page's first screen ${median(firstScreens).toFixed(0)} ms after its load began ` +
-  `(no cache; ${Math.min(...firstScreens).toFixed(0)} to ${Math.max(...firstScreens).toFixed(0)} ms)`);
+for (const [name, values] of Object.entries(firstScreens)) {
+  console.log(`  first screen, ${name.padEnd(10)} ${median(values).toFixed(1).padStart(6)} ms after the load began ` +
+    `(cold; ${Math.min(...values).toFixed(0)} to ${Math.max(...values).toFixed(0)} ms)`);
+}
+// Each round's own ratio as well: the machine's load drifts less within a round than over all.
+const paired = firstScreens.page.map((ms, round) => ms / firstScreens['fixed text'][round]);
+console.log(`  first screen, page / fixed text ${(median(firstScreens.page) / median(firstScreens['fixed text'])).toFixed(2)}` +
+  ` (the median of each round's ratio ${median(paired).toFixed(2)})`);
 const ratio = (a, b) => (medians[a] / medians[b]).toFixed(2);
 console.log(`  node / native ${ratio('node', 'native')}, page / native ${ratio('page', 'native')}, ` +
   `page / node ${ratio('page', 'node')}, page fit / native ${ratio('page fit', 'native')}, ` +

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web page (the web preset) and serves build/web/site on
 # http://127.0.0.1:${PORT:-8000}/ until Ctrl-C. Needs Debian's emscripten,
-# fonts-dejavu-core and python3-fonttools, and node with npm; the terminal
+# fonts-dejavu-core, python3-fonttools and groff, and node with npm; the terminal
 # widget comes from the npm lock file.
 set -euo pipefail
 cd "$(dirname "$0")/.."

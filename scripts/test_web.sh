@@ -2,9 +2,10 @@
 # Builds kavlorn as WebAssembly with Debian's emscripten, runs the redirected
 # e2e runs under node and the page in headless Chromium against the display
 # model of the native release build, and keeps a screenshot of the page's
-# end state (build/web/page_test.png). Installs what it needs on a Debian
-# machine: emscripten, Chromium, the font the page's is cut from, and the
-# npm packages of the lock file (no browser download).
+# end state (build/web/page_test.png) and of the first screen at three sizes
+# (build/web/page_*.png). Installs what it needs on a Debian machine:
+# emscripten, Chromium, the font the page's is cut from, groff for the
+# manual's page, and the npm packages of the lock file (no browser download).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,8 @@ command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 [[ -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ]] || packages+=(fonts-dejavu-core)
 /usr/bin/python3 -c 'import fontTools' 2>/dev/null || packages+=(python3-fonttools)
+# The manual's page on the site is groff's HTML, which groff-base lacks.
+groff -Thtml </dev/null >/dev/null 2>&1 || packages+=(groff)
 if ((${#packages[@]})); then
   echo "installing: ${packages[*]}"
   sudo=""

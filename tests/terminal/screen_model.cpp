@@ -10,7 +10,9 @@
 // of them on rows 1 to R - 1 when there are more), and BOTTOM_TEXT on row R.
 // KAVLORN_MODEL_RESIZES, when set, lists the terminal's changes of size as
 // "POSITION:COLUMNSxROWS" separated by blanks: before the byte of KEYS at
-// POSITION (from 0) the terminal takes that size. KAVLORN_MODEL_UTF8, when
+// POSITION (from 0) the terminal takes that size. KAVLORN_MODEL_IDLE, when
+// set, lists positions (from 0) separated by blanks before which the typist
+// rests, so that a lone Esc before one is the Esc key. KAVLORN_MODEL_UTF8, when
 // set, makes the keyboard one that sends a character beyond ASCII as its
 // UTF-8 bytes.
 // Prints every row in full (a code
@@ -39,6 +41,17 @@ void FillAsPrinted(kavlorn_test::ScreenGrid& screen, int lines) {
   const int shown = std::min(lines, screen.size.rows - 1);
   for (int r = 1; r <= shown; ++r)
     screen.Fill(r, "fill " + std::to_string(lines - shown + r));
+}
+
+void ScriptRests(kavlorn_test::TestConsole& console, const char* positions) {
+  while (positions != nullptr && *positions != '\0') {
+    char* end = nullptr;
+    console.idle_before.insert(static_cast<std::size_t>(std::strtoul(positions, &end, 10)));
+    if (end == positions) break;
+    positions = end;
+    while (*positions == ' ')
+      ++positions;
+  }
 }
 
 void ScriptResizes(kavlorn_test::TestConsole& console, const char* resizes) {
@@ -79,6 +92,7 @@ int main(int argc, char** argv) {
   if (argc >= 7) FillAsPrinted(host.console.screen, Number(argv[6]));
   if (argc == 8) host.console.screen.Fill(host.console.screen.size.rows, argv[7]);
   ScriptResizes(host.console, std::getenv("KAVLORN_MODEL_RESIZES"));
+  ScriptRests(host.console, std::getenv("KAVLORN_MODEL_IDLE"));
 
   // The program in the terminal reads its data files from the disk, in the
   // working directory the case made for it; the model's run reads the same.

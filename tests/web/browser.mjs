@@ -4,13 +4,13 @@
 // fresh profile that goes at the end). No browser is ever downloaded.
 import fs from 'node:fs';
 import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
 import {chromium} from 'playwright-core';
 
 const TYPES = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
   '.wasm': 'application/wasm', '.woff': 'font/woff', '.txt': 'text/plain', '.dat': 'text/plain',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
 };
 
 function serveSite(root) {
@@ -39,32 +39,32 @@ export function findChromium() {
   return null;
 }
 
-// SITE_DIR served and a blank page of a fresh Chromium: {page, url, close}.
+// SITE_DIR served and a blank page of a fresh Chromium: {page, url, newContext, close}.
+// newContext(OPTIONS) is a browser context of its own (Playwright's options), as a fresh
+// browser profile would be.
 export async function openSite(siteDir, executablePath) {
   const server = await serveSite(path.resolve(siteDir));
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kavlorn-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   // Chromium refuses to start as root with its sandbox on; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  let context;
+  let browser;
   try {
-    // The fresh profile is Chromium's --user-data-dir.
-    context = await chromium.launchPersistentContext(profile, {executablePath, args, headless: true,
-      viewport: {width: 1100, height: 620}});
+    // Playwright gives the browser a fresh profile of its own, gone at the end.
+    browser = await chromium.launch({executablePath, args, headless: true});
   } catch (error) {
     server.close();
-    fs.rmSync(profile, {recursive: true, force: true});
     throw error;
   }
-  const page = context.pages()[0] || await context.newPage();
+  const context = await browser.newContext({viewport: {width: 1100, height: 620}});
+  const page = await context.newPage();
   return {
     page,
     url: `http://127.0.0.1:${server.address().port}/`,
+    newContext: (options) => browser.newContext(options),
     async close() {
-      await context.close();
+      await browser.close();
       server.close();
-      fs.rmSync(profile, {recursive: true, force: true});
     },
   };
 }

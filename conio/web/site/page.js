@@ -20,6 +20,10 @@
   const status = document.getElementById('status');
   const runAgain = document.getElementById('run-again');
   const fileList = document.getElementById('files');
+  const notice = document.getElementById('notice');
+  const notify = (text) => {
+    notice.textContent = text;
+  };
 
   // The disk's files by name, as the user last added them.
   const disk = new Map();
@@ -91,6 +95,12 @@
   }
   terminal.onData((data) => type(encoder.encode(data)));
   terminal.onBinary((data) => type(Uint8Array.from(data, (c) => c.charCodeAt(0) & 0xff)));
+  // Tab is typed into the console; Shift-Tab, a key that only beeps there,
+  // leaves it for the page's controls, so that the keyboard alone gets out.
+  terminal.attachCustomKeyEventHandler((event) => !(event.key === 'Tab' && event.shiftKey));
+  document.getElementById('screen-reader').addEventListener('change', (event) => {
+    terminal.options.screenReaderMode = event.target.checked;
+  });
 
   function setState(next) {
     state = next;
@@ -135,9 +145,15 @@
           }
           // Reading, once the widget has drawn all that was written.
           terminal.write('', () => {
+            if (!terminal.element) showConsole();
             if (!wake) return;
             setState('reading');
-            if (firstScreenMs === null) firstScreenMs = performance.now();
+            // The first screen counts once it is painted: after the next frame.
+            requestAnimationFrame(() => setTimeout(() => {
+              if (firstScreenMs !== null) return;
+              firstScreenMs = performance.now();
+              kavlornOffline();
+            }));
           });
         });
       },
@@ -174,7 +190,8 @@
   async function start() {
     runStartedMs = performance.now();
     runEndedMs = null;
-    terminal.reset();
+    // A fresh widget needs no reset: 2 ms of the first screen.
+    if (runs) terminal.reset();
     cursorShown = true;
     cursorShape = 'default';
     run = hostForRun();
@@ -199,6 +216,8 @@
     type(Uint8Array.of(0x14));
     terminal.focus();
   });
+  // The picker's own control cannot take the focus: a button opens it.
+  document.getElementById('add-files').addEventListener('click', () => document.getElementById('picker').click());
   document.getElementById('picker').addEventListener('change', (event) => {
     addUserFiles([...event.target.files]);
     event.target.value = '';
@@ -217,20 +236,41 @@
     addUserFiles([...event.dataTransfer.files]);
   });
 
+  // The console appears with the first run's first screen already in it:
+  // opened before the run, it cost that screen a frame more (8 to 10 ms).
+  function showConsole() {
+    terminal.open(document.getElementById('terminal'));
+    kavlornScaleConsole(terminal, document.querySelector('.console'));
+    kavlornTouchKeys(document.getElementById('touch-keys'), type, terminal);
+    terminal.focus();
+  }
+
+  async function fetchBytes(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${url}: status ${response.status}`);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+  // The examples, all at once: [[name, bytes], ...].
+  async function fetchExamples() {
+    const names = await (await fetch('examples/list.json')).json();
+    return Promise.all(names.map(async (name) => [name, await fetchBytes('examples/' + encodeURIComponent(name))]));
+  }
+
   async function load() {
-    const [module, examples] = await Promise.all([
-      fetch('kavlorn_page.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)),
-      fetch('examples/list.json').then((response) => response.json()),
+    const examples = fetchExamples().catch((error) => {
+      notify('The examples could not be loaded: ' + error.message);
+      return [];
+    });
+    [compiled] = await Promise.all([
+      window.kavlornModule,
       document.fonts.load('16px "Kavlorn 437"'),
     ]);
-    compiled = module;
-    for (const name of examples) {
-      const response = await fetch('examples/' + encodeURIComponent(name));
-      disk.set(name, new Uint8Array(await response.arrayBuffer()));
-    }
-    showFiles();
-    terminal.open(document.getElementById('terminal'));
+    kavlornTranscript(terminal, document.getElementById('copy-text'), document.getElementById('save-text'), notify);
+    kavlornShareLink.install(document.getElementById('copy-link'), disk, addFile, notify);
     start();
+    // The examples never delay the start, and never take the place of a
+    // file already added.
+    for (const [name, bytes] of await examples) if (!disk.has(name)) addFile(name, bytes);
   }
 
   window.kavlornPage = {
