@@ -1,15 +1,7 @@
 // The machine of kavlorn.js under node: standard input and output as
-// streams (never a terminal), the process environment, and the files of the
-// working directory copied onto the disk in memory at start.
+// streams, the process environment, and the real disk (node_disk.js).
 Module.kavlornHost = (() => {
   const fs = require('fs');
-  const path = require('path');
-
-  // How much of the working directory's tree the disk takes: enough for
-  // any folder of data files, bounded for a folder that holds far more.
-  const MOST_ENTRIES = 10000;
-  const MOST_BYTES = 64 * 1024 * 1024;
-  const DEEPEST = 8;
 
   const input = Buffer.alloc(65536);
   let start = 0;
@@ -19,6 +11,21 @@ Module.kavlornHost = (() => {
   const sleeper = new Int32Array(new SharedArrayBuffer(4));
   // A stream opened without blocking answers EAGAIN until it has bytes.
   const nap = () => Atomics.wait(sleeper, 0, 0, 10);
+
+  // Node puts /dev/null, opened for reading and writing, in place of a
+  // standard stream that was closed when it started; a shell's redirection
+  // to /dev/null opens it for writing only. A closed standard output fails
+  // every write, as it does for the Linux program.
+  function outputWasClosed() {
+    try {
+      if (fs.readlinkSync('/proc/self/fd/1') !== '/dev/null') return false;
+      const flags = /^flags:\s*([0-7]+)$/m.exec(fs.readFileSync('/proc/self/fdinfo/1', 'latin1'));
+      return flags !== null && (parseInt(flags[1], 8) & 3) === fs.constants.O_RDWR;
+    } catch {
+      return false;
+    }
+  }
+  const outputClosed = outputWasClosed();
 
   function fill() {
     for (;;) {
@@ -44,44 +51,17 @@ Module.kavlornHost = (() => {
     return text.charAt(0).toUpperCase() + text.slice(1);
   }
 
-  let handedOver = false;
-  // Everything at the first call; nothing is added later.
-  function addedEntries() {
-    if (handedOver) return [];
-    handedOver = true;
-    const found = [];
-    let bytes = 0;
-    const walk = (directory, depth) => {
-      let names;
+  function writeAll(bytes) {
+    if (outputClosed) throw Object.assign(new Error('EBADF: bad file descriptor, write'), {code: 'EBADF'});
+    let done = 0;
+    while (done < bytes.length) {
       try {
-        names = fs.readdirSync(directory);
-      } catch {
-        return;
+        done += fs.writeSync(1, bytes, done);
+      } catch (error) {
+        if (error.code !== 'EAGAIN') throw error;
+        nap();
       }
-      for (const name of names) {
-        if (found.length >= MOST_ENTRIES) return;
-        const at = path.join(directory, name);
-        let stat;
-        try {
-          stat = fs.statSync(at);
-        } catch {
-          continue;
-        }
-        if (stat.isDirectory()) {
-          found.push({path: at});
-          if (depth < DEEPEST) walk(at, depth + 1);
-        } else if (stat.isFile() && bytes + stat.size <= MOST_BYTES) {
-          try {
-            found.push({path: at, bytes: fs.readFileSync(at)});
-            bytes += stat.size;
-          } catch {
-            // A file that cannot be read is left off the disk.
-          }
-        }
-      }
-    };
-    walk(process.cwd(), 0);
-    return found;
+    }
   }
 
   return {
@@ -97,22 +77,15 @@ Module.kavlornHost = (() => {
     discardInput() {},
     breakKeyWaiting: () => false,
     write(bytes) {
-      let done = 0;
-      while (done < bytes.length) {
-        try {
-          done += fs.writeSync(1, bytes, done);
-        } catch (error) {
-          if (error.code === 'EAGAIN') {
-            nap();
-            continue;
-          }
-          // A reader that stops early closes its pipe, which is normal use.
-          if (error.code === 'EPIPE') return true;
-          writeFailure = writeFailure || error;
-          return false;
-        }
+      try {
+        writeAll(bytes);
+        return true;
+      } catch (error) {
+        // A reader that stops early closes its pipe, which is normal use.
+        if (error.code === 'EPIPE') return true;
+        writeFailure = writeFailure || error;
+        return false;
       }
-      return true;
     },
     ended(status) {
       process.exitCode = status;
@@ -122,7 +95,6 @@ Module.kavlornHost = (() => {
     },
     environmentValue: (name) =>
       Object.prototype.hasOwnProperty.call(process.env, name) ? process.env[name] : null,
-    addedEntries,
-    workingDirectory: () => process.cwd(),
+    disk: kavlornNodeDisk(nap),
   };
 })();

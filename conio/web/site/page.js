@@ -21,7 +21,7 @@
   const runAgain = document.getElementById('run-again');
   const fileList = document.getElementById('files');
 
-  // The disk's files by name, as the user last added them.
+  // The disk's files by name (each a Blob), as the user last added them.
   const disk = new Map();
   let state = 'loading';  // then running, reading (a key is awaited), ended
   let run = null;  // the current run's host
@@ -49,31 +49,48 @@
     });
   }
 
-  function showFiles() {
-    fileList.replaceChildren(...[...disk.keys()].map((name) => {
+  // The largest file drive C: holds: its sizes are 32-bit counts, as on the
+  // system the program comes from. A file is read only in the pieces the
+  // program asks for, so any size up to this costs the page no memory.
+  const MOST_FILE_BYTES = 2 ** 32 - 1;
+
+  // One item per name, added as the name comes: a drop of thousands of
+  // files is listed at once, never the whole list again per file.
+  const listed = new Map();  // name -> its item
+  function listFiles(names) {
+    const items = document.createDocumentFragment();
+    for (const name of names) {
+      if (listed.has(name)) continue;
       const item = document.createElement('li');
       item.textContent = name;
-      return item;
-    }));
+      listed.set(name, item);
+      items.append(item);
+    }
+    fileList.append(items);
   }
 
-  function addFile(name, bytes) {
-    disk.set(name, bytes);
-    if (run) run.added.push({path: '/' + name, bytes});
-    showFiles();
-  }
-
-  async function addUserFiles(files) {
+  // Each file is on drive C: as soon as it is listed, its bytes left where
+  // the browser keeps them; FOLDERS are the dropped names that are folders.
+  function addUserFiles(files, folders = new Set()) {
     const refused = [];
+    const tooLarge = [];
+    const added = [];
     for (const file of files) {
-      try {
-        addFile(file.name, new Uint8Array(await file.arrayBuffer()));
-      } catch {
-        // A folder, or a file the browser cannot read.
-        refused.push(file.name);
+      if (folders.has(file.name)) refused.push(file.name);
+      else if (file.size > MOST_FILE_BYTES) tooLarge.push(file.name);
+      else {
+        disk.set(file.name, file);
+        added.push(file.name);
       }
     }
-    if (refused.length) status.textContent = `Not added (not a readable file): ${refused.join(', ')}`;
+    listFiles(added);
+    const notes = [];
+    if (refused.length) notes.push(`Not added (not a readable file): ${refused.join(', ')}`);
+    if (tooLarge.length) {
+      notes.push(`Not added (larger than ${MOST_FILE_BYTES} bytes, the most a file on drive C: holds): ` +
+        tooLarge.join(', '));
+    }
+    if (notes.length) status.textContent = notes.join('. ');
     terminal.focus();
   }
 
@@ -109,7 +126,6 @@
     let wake = null;
     const host = {
       inPage: true,
-      added: [...disk].map(([name, bytes]) => ({path: '/' + name, bytes})),
       columns: () => terminal.cols,
       rows: () => terminal.rows,
       cursor: () => ({row: terminal.buffer.active.cursorY + 1, column: terminal.buffer.active.cursorX + 1}),
@@ -160,14 +176,98 @@
       },
       // The page has no environment: NO87 is never set.
       environmentValue: () => null,
-      addedEntries() {
-        const list = host.added;
-        host.added = [];
-        return list;
-      },
-      workingDirectory: () => '/',
+      disk: diskForRun(),
     };
     return host;
+  }
+
+  // Drive C: for one run (conio/web/web_disk.cpp): a root, the working
+  // directory, that holds the page's files by name, as they are at each look.
+  // A refusal is -2 - its cause (HostCause, conio/host/host_errors.h).
+  const NOT_FOUND = -2;
+  const ACCESS_DENIED = -4;
+  // A read fetches this much of a file at a time, and keeps no more.
+  const PIECE_BYTES = 65536;
+  function diskForRun() {
+    const names = new TextEncoder();
+    const texts = new TextDecoder('utf-8', {fatal: true});
+    // The root's name for a path, '' for the root, null for anything deeper
+    // or a path that no name of the page spells.
+    const nameOf = (path) => {
+      if (path[0] !== 0x2f) return null;
+      try {
+        const name = texts.decode(path.subarray(1)).replace(/\/$/, '');
+        return name.includes('/') ? null : name;
+      } catch {
+        return null;
+      }
+    };
+    const handles = new Map();
+    let nextHandle = 3;
+    let listing = null;
+    let listedName = null;
+    const keep = (file, device) => {
+      handles.set(nextHandle, {file, device, at: 0, piece: new Uint8Array(0), pieceAt: 0, failed: false});
+      return nextHandle++;
+    };
+    return {
+      workingDirectory: () => '/',
+      kind(path) {
+        const name = nameOf(path);
+        if (name === '') return 1;
+        return name !== null && disk.has(name) ? 2 : 0;
+      },
+      listStart(path) {
+        if (nameOf(path) !== '') return false;
+        listing = disk.keys();
+        return true;
+      },
+      listNext() {
+        const next = listing.next();
+        if (next.done) return -1;
+        listedName = names.encode(next.value);
+        return listedName.length;
+      },
+      listedName: () => listedName,
+      listEnd() {
+        listing = listedName = null;
+      },
+      open(path) {
+        const name = nameOf(path);
+        if (name === '') return ACCESS_DENIED;
+        if (name === null || !disk.has(name)) return NOT_FOUND;
+        return keep(disk.get(name), false);
+      },
+      // Nothing reads the keys as data: a device of no bytes.
+      openKeyboard: () => keep(new Blob([]), true),
+      isDevice: (handle) => handles.get(handle).device,
+      read(handle, into) {
+        const open = handles.get(handle);
+        if (open.failed) return ACCESS_DENIED;
+        if (open.at >= open.file.size) return 0;
+        const from = open.at - open.pieceAt;
+        if (from >= open.piece.length) return -1;
+        const count = Math.min(into.length, open.piece.length - from);
+        into.set(open.piece.subarray(from, from + count));
+        open.at += count;
+        return count;
+      },
+      // A file the browser can no longer read (changed or gone from the
+      // user's disk) fails its read.
+      async fetchPiece(handle) {
+        const open = handles.get(handle);
+        try {
+          open.piece = new Uint8Array(await open.file.slice(open.at, open.at + PIECE_BYTES).arrayBuffer());
+          open.pieceAt = open.at;
+        } catch {
+          open.failed = true;
+        }
+      },
+      close(handle) {
+        handles.delete(handle);
+        return 0;
+      },
+    };
   }
 
   let compiled = null;
@@ -214,7 +314,11 @@
   document.addEventListener('drop', (event) => {
     event.preventDefault();
     cover.hidden = true;
-    addUserFiles([...event.dataTransfer.files]);
+    const folders = new Set([...event.dataTransfer.items]
+      .map((item) => item.webkitGetAsEntry?.())
+      .filter((entry) => entry?.isDirectory)
+      .map((entry) => entry.name));
+    addUserFiles([...event.dataTransfer.files], folders);
   });
 
   async function load() {
@@ -226,9 +330,9 @@
     compiled = module;
     for (const name of examples) {
       const response = await fetch('examples/' + encodeURIComponent(name));
-      disk.set(name, new Uint8Array(await response.arrayBuffer()));
+      disk.set(name, await response.blob());
     }
-    showFiles();
+    listFiles(disk.keys());
     terminal.open(document.getElementById('terminal'));
     start();
   }
