@@ -7,15 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <utility>
 
 #include "conio/host/display_size.h"
+#include "conio/posix/posix_environment.h"
 #include "conio/posix/posix_terminal_mode.h"
 #include "conio/posix/posix_window_change.h"
 #include "conio/posix/retry.h"
+#include "conio/terminal/locale_charset.h"
 
 namespace conio::host {
 namespace {
@@ -54,28 +55,6 @@ bool InRawMode(int fd) {
   return mode && (mode->c_lflag & (ICANON | ECHO)) == 0;
 }
 
-bool ContainsNoCase(std::string_view text, std::string_view part) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (std::size_t start = 0; start + part.size() <= text.size(); ++start) {
-    std::size_t i = 0;
-    while (i < part.size() && lower(text[start + i]) == lower(part[i]))
-      ++i;
-    if (i == part.size()) return true;
-  }
-  return false;
-}
-
-// The character set the terminal's locale names: the first of LC_ALL,
-// LC_CTYPE and LANG that is set decides.
-bool LocaleIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    return ContainsNoCase(value, "UTF-8") || ContainsNoCase(value, "UTF8");
-  }
-  return false;
-}
-
 // The window's size, when the terminal tells one.
 std::optional<ScreenSize> WindowSize(int fd) {
   winsize window{};
@@ -90,7 +69,8 @@ std::optional<ScreenSize> WindowSize(int fd) {
 PosixConsole::PosixConsole() {
   flags_.input_is_console = TerminalMode(STDIN).has_value();
   flags_.output_is_console = TerminalMode(STDOUT).has_value();
-  flags_.keys_in_utf8 = flags_.input_is_console && LocaleIsUtf8();
+  const bool utf8 = LocaleIsUtf8(PosixEnvironment{});
+  flags_.keys_in_utf8 = flags_.input_is_console && utf8;
   if (flags_.output_is_console) {
     display_fd_ = STDOUT;
   } else if (flags_.input_is_console) {
@@ -100,7 +80,7 @@ PosixConsole::PosixConsole() {
   }
   if (display_fd_ < 0) return;
   terminal_size_ = WindowSize(display_fd_).value_or(terminal_size_);
-  renderer_.emplace(terminal_size_, LocaleIsUtf8());
+  renderer_.emplace(terminal_size_, utf8);
   WindowChangeFd();
 }
 

@@ -1,5 +1,6 @@
-// The machine of kavlorn.js under node: standard input and output as
-// streams, the process environment, and the real disk (node_disk.js).
+// The machine of kavlorn.js under node: standard input and output, a
+// terminal on either as the console (node_terminal.js), the process
+// environment, and the real disk (node_disk.js).
 Module.kavlornHost = (() => {
   const fs = require('fs');
 
@@ -64,18 +65,39 @@ Module.kavlornHost = (() => {
     }
   }
 
-  return {
-    inPage: false,
-    columns: () => 80,
-    rows: () => 25,
-    cursor: () => ({row: 25, column: 1}),
+  const terminal = kavlornNodeTerminal(nap);
+  const keys = terminal && terminal.input ? terminal : {
     takeByte() {
       if (start === end && !ended) fill();
       return start < end ? input[start++] : -1;
     },
+    byteWaiting: () => true,
     waitForByte: async () => true,
     discardInput() {},
+  };
+
+  return {
+    console: () => (terminal ? {input: terminal.input, output: terminal.output, display: terminal.display, utf8: false}
+      : {input: false, output: false, display: false, utf8: false}),
+    columns: () => terminal.columns,
+    rows: () => terminal.rows,
+    // The terminal is asked.
+    cursor: () => null,
+    typedBefore: () => terminal.typedBefore(),
+    takeByte: keys.takeByte,
+    byteWaiting: keys.byteWaiting,
+    waitForByte: keys.waitForByte,
+    discardInput: keys.discardInput,
+    // Only a page's keys come while a data file is read.
     breakKeyWaiting: () => false,
+    draw: (bytes) => terminal.draw(bytes),
+    keepRestoreBytes: (bytes) => terminal && terminal.keepRestoreBytes(bytes),
+    // Holds everything, keys included: the discard after it takes what was
+    // typed meanwhile.
+    pause(milliseconds) {
+      Atomics.wait(sleeper, 0, 0, milliseconds);
+      return true;
+    },
     write(bytes) {
       try {
         writeAll(bytes);
@@ -88,6 +110,7 @@ Module.kavlornHost = (() => {
       }
     },
     ended(status) {
+      if (terminal) terminal.ended();
       process.exitCode = status;
     },
     reportWriteFailure() {

@@ -3,9 +3,10 @@
 // the program built as WebAssembly. In a web page the terminal is a widget
 // on the page: its keys arrive as the bytes a terminal sends, and the
 // display goes to it through the same terminal drawing as on POSIX. Under
-// node there is no terminal: standard input and output are streams, always
-// redirected. What the machine does is asked of the page's or node's own
-// script (Module.kavlornHost).
+// node standard input and output are node's; a terminal on either is the
+// console as on Linux: the same raw mode, keys, editor and drawing. What the
+// machine does is asked of the page's or node's own script
+// (Module.kavlornHost).
 
 #include <optional>
 #include <string>
@@ -36,7 +37,8 @@ class WebConsole final : public Console {
   int ExitStatus(int status) const;
 
   bool HasDisplay() const override { return renderer_.has_value(); }
-  // The widget keeps its size: the model's is the renderer's from the start.
+  // The terminal keeps its size: the model's is the renderer's from the
+  // start.
   ScreenSize DisplaySize() const override { return renderer_ ? renderer_->Size() : size_; }
   Position StartCursor() override;
   void PutCells(Position at, std::string_view codes) override;
@@ -45,11 +47,20 @@ class WebConsole final : public Console {
   void SetCursorShape(CursorShape shape) override;
 
  private:
+  // Where node's terminal says its cursor is; nothing when it does not
+  // answer in time. Keys typed meanwhile are kept.
+  std::optional<Position> AskCursor();
+  // The bytes that hand the terminal back, for an end that only the script
+  // sees (a signal).
+  void KeepRestoreBytes();
+
   ConsoleFlags flags_;
   ScreenSize size_;
-  std::optional<TerminalRenderer> renderer_;  // in a page
+  std::optional<TerminalRenderer> renderer_;  // when a terminal shows the display
   // Bytes for standard output, not yet written.
   std::string stream_pending_;
+  // Keys that came in while the cursor's answer was awaited.
+  std::string typed_ahead_;
 };
 
 // Tells the page or node that the run has ended with this exit status. A

@@ -125,10 +125,12 @@
     let keys = [];
     let wake = null;
     const host = {
-      inPage: true,
+      console: () => ({input: true, output: true, display: true, utf8: true}),
       columns: () => terminal.cols,
       rows: () => terminal.rows,
       cursor: () => ({row: terminal.buffer.active.cursorY + 1, column: terminal.buffer.active.cursorX + 1}),
+      // Keys typed before a run are the run's: none are held back.
+      typedBefore: () => ({bytes: new Uint8Array(0), enterWasMapped: false}),
       type(bytes) {
         keys.push(...bytes);
         if (wake) wake(true);
@@ -165,6 +167,12 @@
         terminal.write(bytes);
         return true;
       },
+      draw: (bytes) => terminal.write(bytes),
+      // The page outlives every run and needs nothing handed back.
+      keepRestoreBytes() {},
+      // A page cannot hold still: the program's pause waits for the page's
+      // events.
+      pause: () => false,
       reportWriteFailure() {},
       ended(code) {
         if (run !== host) return;

@@ -1,0 +1,12 @@
+#pragma once
+// Whether the terminal's locale names UTF-8 as its character set, so that it
+// sends typed characters and shows the drawing's graphics in UTF-8.
+
+#include "conio/host/host.h"
+
+namespace conio::host {
+
+// The first of LC_ALL, LC_CTYPE and LANG that is set decides.
+bool LocaleIsUtf8(const Environment& environment);
+
+}  // namespace conio::host
