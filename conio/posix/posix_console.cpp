@@ -30,9 +30,6 @@ constexpr std::string_view CURSOR_QUERY = "\x1b[6n";
 // may never, and the display starts on the bottom row. An answer that comes
 // later is still taken out of the keys.
 constexpr long CURSOR_ANSWER_MS = 200;
-// The bytes of a late answer come together; a start of one that nothing
-// continues within this time was typed.
-constexpr int ANSWER_REST_MS = 50;
 
 long NowMs() {
   timespec now{};
@@ -173,17 +170,12 @@ void PosixConsole::KeepTyped(std::string_view bytes) {
     typed_ahead_ += bytes;
     return;
   }
-  for (const char byte : bytes)
-    late_answer_->Feed(static_cast<unsigned char>(byte));
-  while (late_answer_->Holding() && WaitReadable(STDIN, ANSWER_REST_MS)) {
+  typed_ahead_ += KeysAroundLateAnswer(*late_answer_, bytes, [](int timeout_ms) {
     char more[32];
+    if (!WaitReadable(STDIN, timeout_ms)) return std::string();
     const ssize_t got = RetryInterrupted([&] { return ::read(STDIN, more, sizeof more); });
-    if (got <= 0) break;
-    for (ssize_t i = 0; i < got; ++i)
-      late_answer_->Feed(static_cast<unsigned char>(more[i]));
-  }
-  typed_ahead_ += late_answer_->TakeTyped();
-  typed_ahead_ += late_answer_->TakeHeld();
+    return got <= 0 ? std::string() : std::string(more, static_cast<std::size_t>(got));
+  });
   if (late_answer_->Answered()) late_answer_.reset();
 }
 

@@ -79,8 +79,9 @@ Module.kavlornHost = (() => {
   return {
     console: () => (terminal ? {input: terminal.input, output: terminal.output, display: terminal.display, utf8: false}
       : {input: false, output: false, display: false, utf8: false}),
-    columns: () => terminal.columns,
-    rows: () => terminal.rows,
+    columns: () => terminal.columns(),
+    rows: () => terminal.rows(),
+    takeTerminalChange: () => terminal.takeChange(),
     // The terminal is asked.
     cursor: () => null,
     typedBefore: () => terminal.typedBefore(),

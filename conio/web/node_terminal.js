@@ -29,8 +29,12 @@ function kavlornNodeTerminal(nap) {
       display = -1;
     }
   }
-  // "rows columns"; 80 by 25 when the terminal does not tell.
-  const [rows, columns] = ((display >= 0 && stty(['size'], display)) || '25 80').split(' ').map(Number);
+  // {rows, columns}; 80 by 25 when the terminal does not tell.
+  const windowSize = () => {
+    const [rows, columns] = ((display >= 0 && stty(['size'], display)) || '25 80').split(' ').map(Number);
+    return {rows, columns};
+  };
+  let size = windowSize();
 
   function draw(bytes) {
     let done = 0;
@@ -93,6 +97,29 @@ function kavlornNodeTerminal(nap) {
     if (withBytes && display >= 0) draw(restoreBytes);
     if (raw) stty([saved], 0);
   }
+  // A change of the terminal since the program last looked: 1 its size, 2 a
+  // resume after a stop (the shell has written on the screen meanwhile, and
+  // the size may have changed too).
+  const SIZE_CHANGED = 1;
+  const RESUMED = 2;
+  let change = 0;
+  process.on('SIGWINCH', () => {
+    change |= SIZE_CHANGED;
+  });
+  // A stop hands the terminal back as an end does; running again, it is
+  // raw again.
+  const onStop = () => {
+    if (display >= 0) draw(restoreBytes);
+    if (raw) stty([saved], 0);
+    process.removeListener('SIGTSTP', onStop);
+    process.kill(process.pid, 'SIGTSTP');
+    process.on('SIGTSTP', onStop);
+  };
+  process.on('SIGTSTP', onStop);
+  process.on('SIGCONT', () => {
+    if (raw && !over) stty(RAW, 0);
+    change |= SIZE_CHANGED | RESUMED;
+  });
   const ENDING_SIGNALS = ['SIGTERM', 'SIGHUP', 'SIGQUIT', 'SIGINT', 'SIGUSR1', 'SIGUSR2', 'SIGALRM',
     'SIGVTALRM', 'SIGPROF', 'SIGXCPU', 'SIGPWR'];
   for (const signal of ENDING_SIGNALS) {
@@ -108,8 +135,14 @@ function kavlornNodeTerminal(nap) {
     input,
     output,
     display: display >= 0,
-    columns,
-    rows,
+    columns: () => size.columns,
+    rows: () => size.rows,
+    takeChange() {
+      const taken = change;
+      change = 0;
+      if (taken & SIZE_CHANGED) size = windowSize();
+      return taken;
+    },
     draw,
     typedBefore: () => ({bytes: Uint8Array.from(typedBefore), enterWasMapped}),
     takeByte() {
@@ -122,12 +155,15 @@ function kavlornNodeTerminal(nap) {
       readOne();
       return held >= 0;
     },
+    // 1 a byte came, 0 the time ran out or (with no timeout) the terminal
+    // changed, -1 the terminal has gone.
     async waitForByte(timeout) {
       const deadline = timeout >= 0 ? Date.now() + timeout : Infinity;
       for (;;) {
         readOne();
-        if (held >= 0) return true;
-        if (gone || Date.now() >= deadline) return false;
+        if (held >= 0) return 1;
+        if (gone) return -1;
+        if (Date.now() >= deadline || (timeout < 0 && change !== 0)) return 0;
         await new Promise((resolve) => setTimeout(resolve, Math.min(POLL_MS, deadline - Date.now())));
       }
     },

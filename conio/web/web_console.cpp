@@ -6,7 +6,7 @@
 #include <chrono>
 #include <utility>
 
-#include "conio/terminal/cursor_report.h"
+#include "conio/host/display_size.h"
 #include "conio/terminal/locale_charset.h"
 #include "conio/terminal/typed_before_start.h"
 #include "conio/web/web_environment.h"
@@ -47,11 +47,15 @@ EM_JS(int, JsTypedBeforeStartTake, (char* into), {
 // more (a stream).
 EM_JS(int, JsTakeByte, (), { return Module.kavlornHost.takeByte(); });
 EM_JS(int, JsByteWaiting, (), { return Module.kavlornHost.byteWaiting() ? 1 : 0; });
-// Whether a byte came within the timeout (-1: however long it takes); false
-// with no timeout when the terminal has gone.
+// 1 when a byte came within the timeout (-1: however long it takes), 0
+// when it did not or the terminal changed (its size, a resume), -1 when the
+// terminal has gone.
 EM_ASYNC_JS(int, JsWaitForByte, (int timeout_ms), {
-  return (await Module.kavlornHost.waitForByte(timeout_ms)) ? 1 : 0;
+  return Number(await Module.kavlornHost.waitForByte(timeout_ms));
 });
+// Whether the terminal has taken a new size or run again after a stop since
+// the last call: 1 a size, 2 a resume, 3 both, 0 neither.
+EM_JS(int, JsTakeTerminalChange, (), { return Module.kavlornHost.takeTerminalChange(); });
 EM_JS(void, JsDiscardInput, (), { Module.kavlornHost.discardInput(); });
 EM_JS(int, JsBreakKeyWaiting, (), { return Module.kavlornHost.breakKeyWaiting() ? 1 : 0; });
 // Writes the bytes to standard output; false when the write failed for
@@ -79,6 +83,8 @@ constexpr std::string_view CURSOR_QUERY = "\x1b[6n";
 // A terminal answers the query at once; one that stays silent this long
 // may never, and the display starts on the bottom row.
 constexpr std::chrono::milliseconds CURSOR_ANSWER_TIME{200};
+constexpr int SIZE_CHANGED = 1;
+constexpr int RESUMED = 2;
 
 bool write_failed = false;
 
@@ -103,8 +109,8 @@ WebConsole::WebConsole() {
     typed_ahead_ = KeysTypedBeforeStart(std::move(typed), enter_was_mapped);
   }
   if (JsHasDisplay() == 0) return;
-  size_ = {std::max(1, JsColumns()), std::max(1, JsRows())};
-  renderer_.emplace(size_, utf8);
+  terminal_size_ = {std::max(1, JsColumns()), std::max(1, JsRows())};
+  renderer_.emplace(terminal_size_, utf8);
 }
 
 WebConsole::~WebConsole() {
@@ -114,27 +120,65 @@ WebConsole::~WebConsole() {
 
 std::optional<unsigned char> WebConsole::ReadInputByte() {
   Flush();
-  if (!typed_ahead_.empty()) {
-    const auto byte = static_cast<unsigned char>(typed_ahead_.front());
-    typed_ahead_.erase(0, 1);
-    return byte;
-  }
   for (;;) {
+    if (!typed_ahead_.empty()) {
+      const auto byte = static_cast<unsigned char>(typed_ahead_.front());
+      typed_ahead_.erase(0, 1);
+      return byte;
+    }
     const int byte = JsTakeByte();
-    if (byte >= 0) return static_cast<unsigned char>(byte);
+    if (byte >= 0 && !late_answer_) return static_cast<unsigned char>(byte);
+    if (byte >= 0) {
+      KeepTyped(static_cast<unsigned char>(byte));
+      continue;
+    }
     // A stream is read as it is needed, and ends; a terminal is waited for.
-    if (!flags_.input_is_console || JsWaitForByte(-1) == 0) return std::nullopt;
+    if (!flags_.input_is_console || JsWaitForByte(-1) < 0) return std::nullopt;
+    // A change of the terminal is taken at the next key wait.
+    Flush();
   }
+}
+
+void WebConsole::KeepTyped(unsigned char byte) {
+  if (!late_answer_) {
+    typed_ahead_ += static_cast<char>(byte);
+    return;
+  }
+  const char typed = static_cast<char>(byte);
+  typed_ahead_ += KeysAroundLateAnswer(*late_answer_, {&typed, 1}, [](int timeout_ms) {
+    std::string more;
+    if (JsWaitForByte(timeout_ms) <= 0) return more;
+    for (int next = JsTakeByte(); next >= 0; next = JsTakeByte())
+      more += static_cast<char>(next);
+    return more;
+  });
+  if (late_answer_->Answered()) late_answer_.reset();
 }
 
 bool WebConsole::InputWaiting(int timeout_ms) {
   // A stream is read when it is needed: what it holds, or its end, is
   // always there to read, as a file is for a poll.
   if (!flags_.input_is_console || !typed_ahead_.empty()) return true;
-  // A mere look needs no wait, which would hand the page its events.
-  if (timeout_ms == 0) return JsByteWaiting() != 0;
-  Flush();
-  return JsWaitForByte(timeout_ms) != 0;
+  // A mere look needs no wait, which would hand the page its events. A
+  // terminal that has gone is there to read: the read tells.
+  if (timeout_ms != 0) Flush();
+  const bool waiting = timeout_ms == 0 ? JsByteWaiting() != 0 : JsWaitForByte(timeout_ms) != 0;
+  if (!waiting || !late_answer_) return waiting;
+  // A late cursor answer alone is no key.
+  const int byte = JsTakeByte();
+  if (byte < 0) return true;
+  KeepTyped(static_cast<unsigned char>(byte));
+  return !typed_ahead_.empty();
+}
+
+// As on POSIX: a change of the terminal's size ends the wait, so that the
+// display takes the new size before the next key.
+bool WebConsole::WaitForInput() {
+  for (;;) {
+    Flush();
+    if (std::exchange(size_changed_, false)) return false;
+    if (!flags_.input_is_console || !typed_ahead_.empty() || JsWaitForByte(-1) != 0) return true;
+  }
 }
 
 void WebConsole::DiscardWaitingInput() {
@@ -160,7 +204,36 @@ void WebConsole::WriteOutput(std::string_view bytes) {
 void WebConsole::Flush() {
   Write(stream_pending_);
   stream_pending_.clear();
-  if (renderer_) Draw(renderer_->TakeBytes());
+  if (!renderer_) return;
+  FollowTerminal();
+  Draw(renderer_->TakeBytes());
+}
+
+void WebConsole::FollowTerminal() {
+  const int change = JsTakeTerminalChange();
+  if ((change & SIZE_CHANGED) != 0) {
+    const ScreenSize size{std::max(1, JsColumns()), std::max(1, JsRows())};
+    if (size != terminal_size_) {
+      terminal_size_ = size;
+      if (renderer_->TakeTerminalSize(size))
+        size_changed_ = true;
+      else
+        KeepRestoreBytes();
+    }
+  }
+  // The shell wrote on the screen while the program was stopped.
+  if ((change & RESUMED) != 0 && !size_changed_) renderer_->Redraw();
+}
+
+ScreenSize WebConsole::DisplaySize() const {
+  return renderer_ ? DisplayModelSize(terminal_size_) : terminal_size_;
+}
+
+void WebConsole::ResizeDisplay(ScreenSize size, int rows_dropped) {
+  if (!renderer_ || size != DisplayModelSize(terminal_size_)) return;
+  renderer_->Resize(terminal_size_, rows_dropped);
+  size_changed_ = false;
+  KeepRestoreBytes();
 }
 
 int WebConsole::ExitStatus(int status) const {
@@ -188,17 +261,17 @@ std::optional<Position> WebConsole::AskCursor() {
   while (!answer) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || JsWaitForByte(static_cast<int>(left.count())) == 0) break;
+    if (left.count() <= 0 || JsWaitForByte(static_cast<int>(left.count())) <= 0) break;
     for (int byte = JsTakeByte(); byte >= 0 && !answer; byte = JsTakeByte())
       answer = scanner.Feed(static_cast<unsigned char>(byte));
   }
   typed_ahead_ += scanner.TakeTyped();
-  typed_ahead_ += scanner.TakeHeld();
+  if (!answer) late_answer_.emplace(std::move(scanner));
   return answer;
 }
 
 Position WebConsole::StartCursor() {
-  if (!renderer_) return {size_.rows, 1};
+  if (!renderer_) return {terminal_size_.rows, 1};
   const int row = JsCursorRow();
   const Position start =
       renderer_->Start(row > 0 ? std::optional<Position>({row, JsCursorColumn()}) : AskCursor());

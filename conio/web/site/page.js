@@ -128,6 +128,8 @@
       console: () => ({input: true, output: true, display: true, utf8: true}),
       columns: () => terminal.cols,
       rows: () => terminal.rows,
+      // The widget keeps its size, and the page never stops.
+      takeTerminalChange: () => 0,
       cursor: () => ({row: terminal.buffer.active.cursorY + 1, column: terminal.buffer.active.cursorX + 1}),
       // Keys typed before a run are the run's: none are held back.
       typedBefore: () => ({bytes: new Uint8Array(0), enterWasMapped: false}),
