@@ -228,6 +228,7 @@ run_dir=$work/crowd check_file beside_a_folder_of_10000_files data.dat "$two_poi
 run_dir=$work/big check_file after_72_mib_of_other_files z.dat "$two_points"
 check_file at_depth_nine 'd1\\d2\\d3\\d4\\d5\\d6\\d7\\d8\\d9\\deep.dat' "$two_points"
 check_file name_not_utf8 'lat\351.dat' "$two_points"
+check_file name_not_utf8_found_ignoring_case 'LAT\351.DAT' "$two_points"
 run_dir=$work/crowd/archive check_file above_the_working_directory '..\\data.dat' "$two_points"
 check_file absolute_name_elsewhere "$work/crowd/data.dat" "$two_points"
 run_dir=$examples/.. check_file readme_example_from_the_root examples/line.dat \
