@@ -414,6 +414,30 @@ const cases = {
     await expectEndAsModel('\rhuge.dat\r');
   },
 
+  // A picked file changed on the user's disk after it was added can no longer be read: the read
+  // fails with the report of a refused read, never a hang.
+  async file_changed_after_it_was_added() {
+    await freshRun();
+    await typeLine('');
+    await waitRows(7, NAME_PROMPT);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavlorn-changed-'));
+    try {
+      const changed = path.join(dir, 'changed.dat');
+      fs.writeFileSync(changed, POINTS);
+      await page.setInputFiles('#picker', changed);
+      await waitInPage('changed.dat on drive C:', () => kavlornPage.files().includes('changed.dat'));
+      fs.writeFileSync(changed, POINTS + POINTS);
+      fs.utimesSync(changed, new Date(), new Date(Date.now() + 60000));
+      await typeLine('changed.dat');
+      await waitUntil('the report of the refused read', (now) =>
+        /^Path\/File access error in module KAVLORN {2}at address [0-9A-F]{4}:[0-9A-F]{4} *$/.test(now.rows[8]));
+      await expectKeyWaitThenEnd(11);
+      await waitUntil('the end', (now) => now.state === 'ended');
+    } finally {
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
+  },
+
   async missing_file() {
     await freshRun(true);
     await typeLine('');
