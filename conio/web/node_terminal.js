@@ -59,8 +59,12 @@ function kavlornNodeTerminal(nap) {
   // Keys are read one byte at a time from a descriptor of our own that never
   // blocks, as the Linux program reads them: what the program does not take
   // stays in the terminal for the shell. A wait looks again every few
-  // milliseconds, which lets node run its signal handlers meanwhile.
+  // milliseconds, which lets node run its signal handlers meanwhile: often
+  // while keys come one after another, seldom once the user has stopped
+  // typing, where the first key then shows within a frame or two.
   const POLL_MS = 5;
+  const IDLE_POLL_MS = 40;
+  const TYPING_MS = 250;
   let fd = -1;
   let held = -1;  // a byte read to see whether one is waiting
   let gone = !input;
@@ -158,13 +162,16 @@ function kavlornNodeTerminal(nap) {
     // 1 a byte came, 0 the time ran out or (with no timeout) the terminal
     // changed, -1 the terminal has gone.
     async waitForByte(timeout) {
-      const deadline = timeout >= 0 ? Date.now() + timeout : Infinity;
+      const started = Date.now();
+      const deadline = timeout >= 0 ? started + timeout : Infinity;
       for (;;) {
         readOne();
         if (held >= 0) return 1;
         if (gone) return -1;
-        if (Date.now() >= deadline || (timeout < 0 && change !== 0)) return 0;
-        await new Promise((resolve) => setTimeout(resolve, Math.min(POLL_MS, deadline - Date.now())));
+        const now = Date.now();
+        if (now >= deadline || (timeout < 0 && change !== 0)) return 0;
+        const pause = now - started < TYPING_MS ? POLL_MS : IDLE_POLL_MS;
+        await new Promise((resolve) => setTimeout(resolve, Math.min(pause, deadline - now)));
       }
     },
     discardInput() {
