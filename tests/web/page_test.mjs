@@ -401,7 +401,7 @@ const cases = {
       fs.writeFileSync(huge, '');
       fs.truncateSync(huge, 2 ** 32);
       await page.setInputFiles('#picker', huge);
-      await waitInPage('the refusal of huge.dat', () => /Not added \(larger than .*\): huge\.dat/.test(
+      await waitInPage('the refusal of huge.dat', () => /Not added \(4 GiB or more.*\): huge\.dat/.test(
         document.getElementById('status').textContent));
     } finally {
       fs.rmSync(dir, {recursive: true, force: true});

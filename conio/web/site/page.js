@@ -51,7 +51,8 @@
 
   // The largest file drive C: holds: its sizes are 32-bit counts, as on the
   // system the program comes from. A file is read only in the pieces the
-  // program asks for, so any size up to this costs the page no memory.
+  // program asks for (page_disk.js), so any size up to this costs the page
+  // no memory.
   const MOST_FILE_BYTES = 2 ** 32 - 1;
 
   // One item per name, added as the name comes: a drop of thousands of
@@ -87,8 +88,7 @@
     const notes = [];
     if (refused.length) notes.push(`Not added (not a readable file): ${refused.join(', ')}`);
     if (tooLarge.length) {
-      notes.push(`Not added (larger than ${MOST_FILE_BYTES} bytes, the most a file on drive C: holds): ` +
-        tooLarge.join(', '));
+      notes.push(`Not added (4 GiB or more, larger than a file on drive C: can be): ${tooLarge.join(', ')}`);
     }
     if (notes.length) status.textContent = notes.join('. ');
     terminal.focus();
@@ -186,98 +186,9 @@
       },
       // The page has no environment: NO87 is never set.
       environmentValue: () => null,
-      disk: diskForRun(),
+      disk: kavlornPageDisk(disk),
     };
     return host;
-  }
-
-  // Drive C: for one run (conio/web/web_disk.cpp): a root, the working
-  // directory, that holds the page's files by name, as they are at each look.
-  // A refusal is -2 - its cause (HostCause, conio/host/host_errors.h).
-  const NOT_FOUND = -2;
-  const ACCESS_DENIED = -4;
-  // A read fetches this much of a file at a time, and keeps no more.
-  const PIECE_BYTES = 65536;
-  function diskForRun() {
-    const names = new TextEncoder();
-    const texts = new TextDecoder('utf-8', {fatal: true});
-    // The root's name for a path, '' for the root, null for anything deeper
-    // or a path that no name of the page spells.
-    const nameOf = (path) => {
-      if (path[0] !== 0x2f) return null;
-      try {
-        const name = texts.decode(path.subarray(1)).replace(/\/$/, '');
-        return name.includes('/') ? null : name;
-      } catch {
-        return null;
-      }
-    };
-    const handles = new Map();
-    let nextHandle = 3;
-    let listing = null;
-    let listedName = null;
-    const keep = (file, device) => {
-      handles.set(nextHandle, {file, device, at: 0, piece: new Uint8Array(0), pieceAt: 0, failed: false});
-      return nextHandle++;
-    };
-    return {
-      workingDirectory: () => '/',
-      kind(path) {
-        const name = nameOf(path);
-        if (name === '') return 1;
-        return name !== null && disk.has(name) ? 2 : 0;
-      },
-      listStart(path) {
-        if (nameOf(path) !== '') return false;
-        listing = disk.keys();
-        return true;
-      },
-      listNext() {
-        const next = listing.next();
-        if (next.done) return -1;
-        listedName = names.encode(next.value);
-        return listedName.length;
-      },
-      listedName: () => listedName,
-      listEnd() {
-        listing = listedName = null;
-      },
-      open(path) {
-        const name = nameOf(path);
-        if (name === '') return ACCESS_DENIED;
-        if (name === null || !disk.has(name)) return NOT_FOUND;
-        return keep(disk.get(name), false);
-      },
-      // Nothing reads the keys as data: a device of no bytes.
-      openKeyboard: () => keep(new Blob([]), true),
-      isDevice: (handle) => handles.get(handle).device,
-      read(handle, into) {
-        const open = handles.get(handle);
-        if (open.failed) return ACCESS_DENIED;
-        if (open.at >= open.file.size) return 0;
-        const from = open.at - open.pieceAt;
-        if (from >= open.piece.length) return -1;
-        const count = Math.min(into.length, open.piece.length - from);
-        into.set(open.piece.subarray(from, from + count));
-        open.at += count;
-        return count;
-      },
-      // A file the browser can no longer read (changed or gone from the
-      // user's disk) fails its read.
-      async fetchPiece(handle) {
-        const open = handles.get(handle);
-        try {
-          open.piece = new Uint8Array(await open.file.slice(open.at, open.at + PIECE_BYTES).arrayBuffer());
-          open.pieceAt = open.at;
-        } catch {
-          open.failed = true;
-        }
-      },
-      close(handle) {
-        handles.delete(handle);
-        return 0;
-      },
-    };
   }
 
   let compiled = null;
