@@ -2,11 +2,11 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "conio/host/host_errors.h"
+#include "conio/host/path_names.h"
 
 // Paths and names cross as bytes, never as text, so that a name that is not
 // UTF-8 is found under its own bytes. A refusal comes back as -2 - cause,
@@ -67,14 +67,7 @@ Files::Opened OpenedOf(int answer, HostOperation operation) {
 
 std::optional<std::vector<std::string>> WebDisk::CurrentDirectory(char drive) {
   if (drive != DRIVE) return std::nullopt;
-  const std::string path = TakeText(JsWorkingDirectory());
-  std::vector<std::string> names;
-  for (std::size_t start = 0; start < path.size();) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (end > start) names.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
+  return PathNames(TakeText(JsWorkingDirectory()));
 }
 
 std::optional<std::string> WebDisk::DriveRoot(char drive) {
