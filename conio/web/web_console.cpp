@@ -262,7 +262,8 @@ std::optional<Position> WebConsole::AskCursor() {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || JsWaitForByte(static_cast<int>(left.count())) <= 0) break;
-    for (int byte = JsTakeByte(); byte >= 0 && !answer; byte = JsTakeByte())
+    // A byte after the answer is a key, and stays where it is.
+    for (int byte = 0; !answer && (byte = JsTakeByte()) >= 0;)
       answer = scanner.Feed(static_cast<unsigned char>(byte));
   }
   typed_ahead_ += scanner.TakeTyped();
