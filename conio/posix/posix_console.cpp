@@ -13,11 +13,13 @@
 #include <utility>
 
 #include "conio/host/display_size.h"
+#include "conio/posix/posix_environment.h"
 #include "conio/posix/posix_terminal_mode.h"
 #include "conio/posix/posix_window_change.h"
 #include "conio/posix/retry.h"
 #include "conio/terminal/ambiguous_width.h"
 #include "conio/terminal/dumb_terminal_renderer.h"
+#include "conio/terminal/locale_charset.h"
 #include "conio/terminal/terminal_renderer.h"
 
 namespace conio::host {
@@ -56,31 +58,6 @@ bool InRawMode(int fd) {
   return mode && (mode->c_lflag & (ICANON | ECHO)) == 0;
 }
 
-bool ContainsNoCase(std::string_view text, std::string_view part) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (std::size_t start = 0; start + part.size() <= text.size(); ++start) {
-    std::size_t i = 0;
-    while (i < part.size() && lower(text[start + i]) == lower(part[i]))
-      ++i;
-    if (i == part.size()) return true;
-  }
-  return false;
-}
-
-// The terminal's locale: the first of LC_ALL, LC_CTYPE and LANG that is set
-// decides.
-std::string_view LocaleName() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return {};
-}
-
-bool LocaleIsUtf8() {
-  return ContainsNoCase(LocaleName(), "UTF-8") || ContainsNoCase(LocaleName(), "UTF8");
-}
-
 // The window's size, when the terminal tells one.
 std::optional<ScreenSize> WindowSize(int fd) {
   winsize window{};
@@ -95,7 +72,8 @@ std::optional<ScreenSize> WindowSize(int fd) {
 PosixConsole::PosixConsole() {
   flags_.input_is_console = TerminalMode(STDIN).has_value();
   flags_.output_is_console = TerminalMode(STDOUT).has_value();
-  flags_.keys_in_utf8 = flags_.input_is_console && LocaleIsUtf8();
+  const bool utf8 = LocaleIsUtf8(PosixEnvironment{});
+  flags_.keys_in_utf8 = flags_.input_is_console && utf8;
   if (flags_.output_is_console) {
     display_fd_ = STDOUT;
   } else if (flags_.input_is_console) {
@@ -108,9 +86,9 @@ PosixConsole::PosixConsole() {
   const char* term = std::getenv("TERM");
   dumb_terminal_ = IsDumbTerminal(term != nullptr ? term : "");
   if (dumb_terminal_) {
-    renderer_ = std::make_unique<DumbTerminalRenderer>(terminal_size_, LocaleIsUtf8());
+    renderer_ = std::make_unique<DumbTerminalRenderer>(terminal_size_, utf8);
   } else {
-    renderer_ = std::make_unique<TerminalRenderer>(terminal_size_, LocaleIsUtf8());
+    renderer_ = std::make_unique<TerminalRenderer>(terminal_size_, utf8);
   }
   WindowChangeFd();
 }
@@ -352,11 +330,11 @@ void PosixConsole::GiveBackUnreadKeys() {
 Position PosixConsole::StartCursor() {
   if (!renderer_) return {DisplaySize().rows, 1};
   if (dumb_terminal_) {  // it would never answer
-    renderer_->TakeAmbiguousTwoCells(AmbiguousTwoCellsInLocale(LocaleName()));
+    renderer_->TakeAmbiguousTwoCells(AmbiguousTwoCellsInLocale(LocaleName(PosixEnvironment{})));
     return renderer_->Start(std::nullopt);
   }
   // Only a terminal that takes UTF-8 is sent characters beyond ASCII.
-  const bool probe = LocaleIsUtf8();
+  const bool probe = LocaleIsUtf8(PosixEnvironment{});
   std::string bytes(CURSOR_QUERY);
   if (probe) bytes += AMBIGUOUS_WIDTH_PROBE;
   std::vector<std::optional<Position>> at;
@@ -366,8 +344,9 @@ Position PosixConsole::StartCursor() {
     if (ResumeCount() == resumes) break;
   }
   if (probe) {
-    renderer_->TakeAmbiguousTwoCells(AmbiguousTwoCellsFromAnswers(at[0], at[1])
-                                         .value_or(AmbiguousTwoCellsInLocale(LocaleName())));
+    renderer_->TakeAmbiguousTwoCells(
+        AmbiguousTwoCellsFromAnswers(at[0], at[1])
+            .value_or(AmbiguousTwoCellsInLocale(LocaleName(PosixEnvironment{}))));
   }
   return renderer_->Start(at[0]);
 }

@@ -3,26 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "conio/host/path_names.h"
+
 namespace conio::host {
-namespace {
-
-// The names of a path from the root down; repeated and trailing
-// separators name nothing.
-std::vector<std::string> Components(std::string_view path) {
-  std::vector<std::string> names;
-  for (std::size_t start = 0; start < path.size();) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (end > start) names.emplace_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
-}
-
-}  // namespace
 
 std::string MemoryDisk::Key(std::string_view path) {
   std::string key;
-  for (const std::string& name : Components(path))
+  for (const std::string& name : PathNames(path))
     key += "/" + name;
   return key.empty() ? "/" : key;
 }
@@ -36,7 +23,7 @@ MemoryDisk::MemoryDisk() {
 MemoryDisk::Entry& MemoryDisk::Put(const std::string& path, EntryKind kind) {
   Entry* entry = &entries_.at("/");
   std::string at;
-  for (const std::string& name : Components(path)) {
+  for (const std::string& name : PathNames(path)) {
     at += "/" + name;
     const auto [place, added] = entries_.try_emplace(at);
     if (added) entry->names.push_back(name);
@@ -58,7 +45,7 @@ void MemoryDisk::PutBytes(const std::string& path, std::string_view bytes, bool 
 
 void MemoryDisk::ChangeDirectory(const std::string& path) {
   PutDirectory(path);
-  working_directory_ = Components(path);
+  working_directory_ = PathNames(path);
 }
 
 std::optional<std::vector<std::string>> MemoryDisk::CurrentDirectory(char drive) {

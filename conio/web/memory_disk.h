@@ -1,9 +1,8 @@
 #pragma once
 // A disk held in memory: a small tree of directories, regular files and
 // character devices, with a working directory, on the one drive C: whose
-// root is the tree's. The web page's files live here (the examples at start,
-// then every file the user adds), and so do the tests' data files. It makes
-// no system call, so it is built on every host.
+// root is the tree's. The tests' data files live here. It makes no system
+// call, so it is built on every host.
 
 #include <array>
 #include <cstddef>

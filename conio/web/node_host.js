@@ -1,15 +1,8 @@
-// The machine of kavlorn.js under node: standard input and output as
-// streams (never a terminal), the process environment, and the files of the
-// working directory copied onto the disk in memory at start.
+// The machine of kavlorn.js under node: standard input and output, a
+// terminal on either as the console (node_terminal.js), the process
+// environment, and the real disk (node_disk.js).
 Module.kavlornHost = (() => {
   const fs = require('fs');
-  const path = require('path');
-
-  // How much of the working directory's tree the disk takes: enough for
-  // any folder of data files, bounded for a folder that holds far more.
-  const MOST_ENTRIES = 10000;
-  const MOST_BYTES = 64 * 1024 * 1024;
-  const DEEPEST = 8;
 
   const input = Buffer.alloc(65536);
   let start = 0;
@@ -19,6 +12,21 @@ Module.kavlornHost = (() => {
   const sleeper = new Int32Array(new SharedArrayBuffer(4));
   // A stream opened without blocking answers EAGAIN until it has bytes.
   const nap = () => Atomics.wait(sleeper, 0, 0, 10);
+
+  // Node puts /dev/null, opened for reading and writing, in place of a
+  // standard stream that was closed when it started; a shell's redirection
+  // to /dev/null opens it for writing only. A closed standard output fails
+  // every write, as it does for the Linux program.
+  function outputWasClosed() {
+    try {
+      if (fs.readlinkSync('/proc/self/fd/1') !== '/dev/null') return false;
+      const flags = /^flags:\s*([0-7]+)$/m.exec(fs.readFileSync('/proc/self/fdinfo/1', 'latin1'));
+      return flags !== null && (parseInt(flags[1], 8) & 3) === fs.constants.O_RDWR;
+    } catch {
+      return false;
+    }
+  }
+  const outputClosed = outputWasClosed();
 
   function fill() {
     for (;;) {
@@ -44,77 +52,66 @@ Module.kavlornHost = (() => {
     return text.charAt(0).toUpperCase() + text.slice(1);
   }
 
-  let handedOver = false;
-  // Everything at the first call; nothing is added later.
-  function addedEntries() {
-    if (handedOver) return [];
-    handedOver = true;
-    const found = [];
-    let bytes = 0;
-    const walk = (directory, depth) => {
-      let names;
+  function writeAll(bytes) {
+    if (outputClosed) throw Object.assign(new Error('EBADF: bad file descriptor, write'), {code: 'EBADF'});
+    let done = 0;
+    while (done < bytes.length) {
       try {
-        names = fs.readdirSync(directory);
-      } catch {
-        return;
+        done += fs.writeSync(1, bytes, done);
+      } catch (error) {
+        if (error.code !== 'EAGAIN') throw error;
+        nap();
       }
-      for (const name of names) {
-        if (found.length >= MOST_ENTRIES) return;
-        const at = path.join(directory, name);
-        let stat;
-        try {
-          stat = fs.statSync(at);
-        } catch {
-          continue;
-        }
-        if (stat.isDirectory()) {
-          found.push({path: at});
-          if (depth < DEEPEST) walk(at, depth + 1);
-        } else if (stat.isFile() && bytes + stat.size <= MOST_BYTES) {
-          try {
-            found.push({path: at, bytes: fs.readFileSync(at)});
-            bytes += stat.size;
-          } catch {
-            // A file that cannot be read is left off the disk.
-          }
-        }
-      }
-    };
-    walk(process.cwd(), 0);
-    return found;
+    }
   }
 
-  return {
-    inPage: false,
-    columns: () => 80,
-    rows: () => 25,
-    cursor: () => ({row: 25, column: 1}),
+  const terminal = kavlornNodeTerminal(nap);
+  const keys = terminal && terminal.input ? terminal : {
     takeByte() {
       if (start === end && !ended) fill();
       return start < end ? input[start++] : -1;
     },
+    byteWaiting: () => true,
     waitForByte: async () => true,
     discardInput() {},
+  };
+
+  return {
+    console: () => (terminal ? {input: terminal.input, output: terminal.output, display: terminal.display, utf8: false}
+      : {input: false, output: false, display: false, utf8: false}),
+    columns: () => terminal.columns(),
+    rows: () => terminal.rows(),
+    takeTerminalChange: () => terminal.takeChange(),
+    // The terminal is asked.
+    cursor: () => null,
+    typedBefore: () => terminal.typedBefore(),
+    takeByte: keys.takeByte,
+    byteWaiting: keys.byteWaiting,
+    waitForByte: keys.waitForByte,
+    discardInput: keys.discardInput,
+    // Only a page's keys come while a data file is read.
     breakKeyWaiting: () => false,
-    write(bytes) {
-      let done = 0;
-      while (done < bytes.length) {
-        try {
-          done += fs.writeSync(1, bytes, done);
-        } catch (error) {
-          if (error.code === 'EAGAIN') {
-            nap();
-            continue;
-          }
-          // A reader that stops early closes its pipe, which is normal use.
-          if (error.code === 'EPIPE') return true;
-          writeFailure = writeFailure || error;
-          return false;
-        }
-      }
+    draw: (bytes) => terminal.draw(bytes),
+    keepRestoreBytes: (bytes) => terminal && terminal.keepRestoreBytes(bytes),
+    // Holds everything, keys included: the discard after it takes what was
+    // typed meanwhile.
+    pause(milliseconds) {
+      Atomics.wait(sleeper, 0, 0, milliseconds);
       return true;
     },
+    write(bytes) {
+      try {
+        writeAll(bytes);
+        return true;
+      } catch (error) {
+        // A reader that stops early closes its pipe, which is normal use.
+        if (error.code === 'EPIPE') return true;
+        writeFailure = writeFailure || error;
+        return false;
+      }
+    },
     ended(status) {
+      if (terminal) terminal.ended();
       process.exitCode = status;
     },
     reportWriteFailure() {
@@ -122,7 +119,6 @@ Module.kavlornHost = (() => {
     },
     environmentValue: (name) =>
       Object.prototype.hasOwnProperty.call(process.env, name) ? process.env[name] : null,
-    addedEntries,
-    workingDirectory: () => process.cwd(),
+    disk: kavlornNodeDisk(nap),
   };
 })();

@@ -3,14 +3,16 @@
 // the program built as WebAssembly. In a web page the terminal is a widget
 // on the page: its keys arrive as the bytes a terminal sends, and the
 // display goes to it through the same terminal drawing as on POSIX. Under
-// node there is no terminal: standard input and output are streams, always
-// redirected. What the machine does is asked of the page's or node's own
-// script (Module.kavlornHost).
+// node standard input and output are node's; a terminal on either is the
+// console as on Linux: the same raw mode, keys, editor and drawing. What the
+// machine does is asked of the page's or node's own script
+// (Module.kavlornHost).
 
 #include <optional>
 #include <string>
 
 #include "conio/host/host.h"
+#include "conio/terminal/cursor_report.h"
 #include "conio/terminal/terminal_renderer.h"
 
 namespace conio::host {
@@ -25,6 +27,7 @@ class WebConsole final : public Console {
   ConsoleFlags Flags() const override { return flags_; }
   std::optional<unsigned char> ReadInputByte() override;
   bool InputWaiting(int timeout_ms) override;
+  bool WaitForInput() override;
   void DiscardWaitingInput() override;
   bool BreakKeyTyped() override;
   void WriteOutput(std::string_view bytes) override;
@@ -36,8 +39,8 @@ class WebConsole final : public Console {
   int ExitStatus(int status) const;
 
   bool HasDisplay() const override { return renderer_.has_value(); }
-  // The widget keeps its size: the model's is the renderer's from the start.
-  ScreenSize DisplaySize() const override { return renderer_ ? renderer_->Size() : size_; }
+  ScreenSize DisplaySize() const override;
+  void ResizeDisplay(ScreenSize size, int rows_dropped) override;
   Position StartCursor() override;
   void PutCells(Position at, std::string_view codes) override;
   void ScrollTextWindow() override;
@@ -45,11 +48,33 @@ class WebConsole final : public Console {
   void SetCursorShape(CursorShape shape) override;
 
  private:
+  // Where node's terminal says its cursor is; nothing when it does not
+  // answer in time. Keys typed meanwhile are kept.
+  std::optional<Position> AskCursor();
+  // A byte from the terminal becomes a typed key; while the answer to the
+  // cursor query is still awaited, it is picked out of them and dropped.
+  void KeepTyped(unsigned char byte);
+  // The bytes that hand the terminal back, for an end that only the script
+  // sees (a signal).
+  void KeepRestoreBytes();
+  // The terminal's size taken again after a change (node's terminal; the
+  // page's widget keeps its size), and the display drawn again after a
+  // resume.
+  void FollowTerminal();
+
   ConsoleFlags flags_;
-  ScreenSize size_;
-  std::optional<TerminalRenderer> renderer_;  // in a page
+  ScreenSize terminal_size_;
+  // The model's size has changed with the terminal's, and the display has
+  // not taken it yet.
+  bool size_changed_ = false;
+  std::optional<TerminalRenderer> renderer_;  // when a terminal shows the display
   // Bytes for standard output, not yet written.
   std::string stream_pending_;
+  // Keys typed before the start, and keys that came in while the cursor's
+  // answer was awaited; they are read before anything else.
+  std::string typed_ahead_;
+  // The cursor query got no answer in time: a late one is still looked for.
+  std::optional<CursorReportScanner> late_answer_;
 };
 
 // Tells the page or node that the run has ended with this exit status. A

@@ -13,12 +13,13 @@ ask_file='Read data from a file (Y/n)? '
 ask_name='Filename containing x-y data in 2-column format: '
 
 # check NAME INPUT EXPECTED [ENV...]: INPUT and EXPECTED are printf formats.
+# The run is in $work, or in $run_dir when that is set.
 check() {
   local name=$1 input=$2 expected=$3
   shift 3
   printf "$input" >"$work/in"
   printf "$expected" >"$work/want"
-  (cd "$work" && env -i PATH="$PATH" "$@" "$kavlorn" <"$work/in" >"$work/got" 2>"$work/err")
+  (cd "${run_dir:-$work}" && env -i PATH="$PATH" "$@" "$kavlorn" <"$work/in" >"$work/got" 2>"$work/err")
   local status=$?
   if [[ $status -ne 0 ]]; then
     echo "FAIL $name: exit status $status"
@@ -210,6 +211,40 @@ for ((i = 1; i <= 1000; i++)); do
 done
 check thousand_keyboard_points "${points_in}ignored\r\n" \
   "${points_out}Number of points read =  1000 \r\nintercept =  0 \r\nslope =      2 \r\n"
+
+# Names are looked up on the host's disk when the program opens them: what
+# lies beside or around a file never hides it, and a name that is not UTF-8
+# is found under its own bytes. The folder of 10,000 files and the 72 MiB of
+# other files come first in the order of their names.
+two_points='Number of points read =  2 \r\nintercept =  1 \r\nslope =      2 \r\n'
+mkdir -p "$work/crowd/archive" "$work/big" "$work/d1/d2/d3/d4/d5/d6/d7/d8/d9"
+printf '1 3\r\n2 5\r\n' >"$work/crowd/data.dat"
+(cd "$work/crowd/archive" && seq -f 'f%05g.dat' 1 10000 | xargs touch)
+for part in 1 2 3 4 5 6 7 8 9; do truncate -s 8M "$work/big/part$part.bin"; done
+printf '1 3\r\n2 5\r\n' >"$work/big/z.dat"
+printf '1 3\r\n2 5\r\n' >"$work/d1/d2/d3/d4/d5/d6/d7/d8/d9/deep.dat"
+printf '1 3\r\n2 5\r\n' >"$work/lat"$'\351'".dat"
+run_dir=$work/crowd check_file beside_a_folder_of_10000_files data.dat "$two_points"
+run_dir=$work/big check_file after_72_mib_of_other_files z.dat "$two_points"
+check_file at_depth_nine 'd1\\d2\\d3\\d4\\d5\\d6\\d7\\d8\\d9\\deep.dat' "$two_points"
+check_file name_not_utf8 'lat\351.dat' "$two_points"
+check_file name_not_utf8_found_ignoring_case 'LAT\351.DAT' "$two_points"
+run_dir=$work/crowd/archive check_file above_the_working_directory '..\\data.dat' "$two_points"
+check_file absolute_name_elsewhere "$work/crowd/data.dat" "$two_points"
+run_dir=$examples/.. check_file readme_example_from_the_root examples/line.dat \
+  'Number of points read =  4 \r\nintercept =  1 \r\nslope =      2 \r\n'
+
+# A standard output that is closed fails every write: the dialogue goes on,
+# and the end says why with status 1.
+printf '\r\nline.dat\r\n' >"$work/in"
+(cd "$work" && "$kavlorn" <"$work/in" 2>"$work/err" 1>&-)
+status=$?
+if [[ $status -ne 1 || $(<"$work/err") != 'kavlorn: standard output: Bad file descriptor' ]]; then
+  echo "FAIL closed_output: exit status $status, standard error: $(head -c 200 "$work/err")"
+  failures=$((failures + 1))
+else
+  echo "ok   closed_output"
+fi
 
 # A reader that goes away must not make the program fail.
 printf '\r\nline.dat\r\n' >"$work/in"

@@ -7,8 +7,8 @@
 
 # The numbers of read, poll, select, pselect6 and ppoll on this machine.
 case $(uname -m) in
-  aarch64) INPUT_WAIT_CALLS=" 63 72 73 " ;;
-  *) INPUT_WAIT_CALLS=" 0 7 23 270 271 " ;;
+  aarch64) INPUT_WAIT_CALLS=" 22 63 72 73 " ;;
+  *) INPUT_WAIT_CALLS=" 0 7 23 232 270 271 281 " ;;
 esac
 
 # blocked_in_input_wait PID: true while PID is blocked in one of those calls, and when the

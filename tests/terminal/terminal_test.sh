@@ -10,7 +10,9 @@
 # so the screen starts with the program's first row (or with the rows printed before it), the
 # exit status shows on the row after the program's last one, and the terminal mode before and
 # after the run can be compared. SCREEN_MODEL runs the same keys through the display model.
-# KAVLORN_TERM_ONLY, when set, is a glob of the case functions to run, for work on a few cases.
+# KAVLORN_TERM_ONLY, when set, is a glob of the case functions to run, for work on a few cases;
+# KAVLORN_TERM_SKIP, a glob of the cases (the function and its arguments) that a build leaves
+# out because its host does not do what they need.
 # Every wait polls (the screen, a file, the process state) against a deadline of
 # KAVLORN_TERM_WAIT_SECONDS (8 by default) and shows the pane when it runs out.
 # Exit status: 0 all passed, 1 a case failed, 77 skipped (no tmux).
@@ -79,6 +81,7 @@ now_ms() {
 }
 
 CASE=""
+WRAPPED=""  # the case's program runs behind a WRAP command
 SCREEN=()
 
 capture() { mapfile -t SCREEN < <(tm capture-pane -p -N -t "$CASE" 2>/dev/null); }
@@ -173,11 +176,12 @@ wait_file() {
   done
 }
 
-# The program's pid; behind a WRAP command (the proxy), the pid of its child.
+# The program's pid; behind a WRAP command (the proxy), the pid of its child. A program's own
+# children (node's stty) are not the program.
 kavlorn_pid() {
-  local pid child
+  local pid child=""
   pid=$(cat "$WORK/$CASE.pid")
-  child=$(cat "/proc/$pid/task/$pid/children" 2>/dev/null) || child=""
+  [[ -n $WRAPPED ]] && { child=$(cat "/proc/$pid/task/$pid/children" 2>/dev/null) || child=""; }
   echo "${child%% *}" | grep . || echo "$pid"
 }
 
@@ -269,6 +273,8 @@ open_pane() {
     env -i PATH="$PATH" HOME="$WORK" TERM=screen LC_ALL=C FILL="${4:-0}" CLEAR="${5:-}" \
     "${CASE_ENV[@]}" bash --norc --noprofile -c "$RUNNER" "$CASE" "$KAVLORN" ||
     fail "tmux could not start the session"
+  WRAPPED=""
+  [[ " ${CASE_ENV[*]} " == *" WRAP="* ]] && WRAPPED=1
   CASE_ENV=()
   local size
   size=$(tm display-message -p -t "$CASE" '#{pane_width}x#{pane_height}')
@@ -969,6 +975,8 @@ case_utf8_keyboard() {
 run() {
   # shellcheck disable=SC2053 # a glob
   [[ -n ${KAVLORN_TERM_ONLY:-} && $1 != $KAVLORN_TERM_ONLY ]] && return 0
+  # shellcheck disable=SC2053 # a glob
+  [[ -n ${KAVLORN_TERM_SKIP:-} && "$*" == $KAVLORN_TERM_SKIP ]] && return 0
   local started
   started=$(now_ms)
   "$@"

@@ -45,7 +45,9 @@ export function findChromium() {
 export async function openSite(siteDir, executablePath) {
   const server = await serveSite(path.resolve(siteDir));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    // A test measures memory after a collection of its own (window.gc).
+    '--js-flags=--expose-gc'];
   // Chromium refuses to start as root with its sandbox on; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   let browser;

@@ -93,6 +93,15 @@ function waitCursor(row, column, shown, shape) {
       (!shape || cursor.shape === shape));
 }
 
+// Waits until CHECK (run in the page) holds, or fails saying WHAT was awaited.
+async function waitInPage(what, check) {
+  try {
+    await page.waitForFunction(check, null, {timeout: WAIT_MS});
+  } catch {
+    await fail(`timed out waiting for ${what}`);
+  }
+}
+
 // The program waits in a key read, with everything it wrote drawn.
 const waitReading = () => waitUntil('the program to wait for a key', (now) => now.state === 'reading');
 
@@ -159,6 +168,36 @@ async function freshRun(byEnter = false) {
   await waitRows(1, ...BANNER, FIRST_PROMPT);
   await waitUntil('nothing below the first prompt', (now) => now.rows.slice(6).every((row) => /^ *$/.test(row)));
   await waitCursor(6, 30, true);
+}
+
+// The private resident memory of Chromium's renderers, which are descendants of this process,
+// in MB: their heaps, the program's among them, without the memory they share with the browser
+// to hand it a file's bytes. With COLLECTED, after a garbage collection in the page.
+async function rendererMegabytes(collected) {
+  if (collected) await page.evaluate(() => window.gc());
+  const parents = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+      parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // A process that has gone since the listing.
+    }
+  }
+  const ours = (pid) => {
+    for (let at = pid; at > 1; at = parents.get(at)) if (at === process.pid) return true;
+    return false;
+  };
+  let kib = 0;
+  for (const pid of parents.keys()) {
+    try {
+      if (!ours(pid) || !fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes('--type=renderer')) continue;
+      kib += Number(/^RssAnon:\s+(\d+)/m.exec(fs.readFileSync(`/proc/${pid}/status`, 'latin1'))[1]);
+    } catch {
+      // A process that has gone since the listing.
+    }
+  }
+  return kib / 1024;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -299,6 +338,113 @@ const cases = {
     await typeLine('dropped.dat');
     await waitRows(8, 'Number of points read =  2 ', 'intercept =  0 ', 'slope =      .5 ');
     await expectEndAsModel('\rdropped.dat\r', {'dropped.dat': '2 1\r\n4 2\r\n'});
+  },
+
+  // 5,000 files dropped at once while the program waits for a name: each is listed with one
+  // item of its own (the items listed before stay as they were), and the last name listed
+  // opens at once.
+  async five_thousand_dropped_files() {
+    await freshRun();
+    await typeLine('');
+    await waitRows(7, NAME_PROMPT);
+    const firstItem = await page.evaluateHandle(() => document.querySelector('#files li'));
+    const transfer = await page.evaluateHandle((text) => {
+      const data = new DataTransfer();
+      for (let i = 0; i < 5000; i++) data.items.add(new File([text], `m${i}.dat`, {type: 'text/plain'}));
+      return data;
+    }, POINTS);
+    const dropped = Date.now();
+    await page.dispatchEvent('#terminal', 'drop', {dataTransfer: transfer});
+    await waitInPage('m4999.dat in the list', () => [...document.querySelectorAll('#files li')].some((item) =>
+      item.textContent === 'm4999.dat'));
+    console.log(`     5,000 dropped files listed ${Date.now() - dropped} ms after the drop`);
+    const items = await page.evaluate(() => document.querySelectorAll('#files li').length);
+    const files = await page.evaluate(() => kavlornPage.files().length);
+    if (items !== files) await fail(`${items} items listed for ${files} files`);
+    if (!(await firstItem.evaluate((item) => item.isConnected))) await fail('the list was built again');
+    await typeLine('m4999.dat');
+    await waitRows(8, 'Number of points read =  3 ', 'intercept =  1 ', 'slope =      2 ');
+    await expectEndAsModel('\rm4999.dat\r', {'m4999.dat': POINTS});
+  },
+
+  // A 200 MB file, built in the page, fitted three times: the program reads it in pieces as it
+  // goes, so at the end of every run the renderers hold at most 16 MB more than once the file
+  // was on drive C:.
+  async big_file_read_in_pieces() {
+    const transfer = await page.evaluateHandle(async () => {
+      const big = new File(Array(200).fill('1 3\r\n2 5\r\n'.repeat(100000)), 'big.dat');
+      // Its bytes have reached the browser's store of files.
+      await big.slice(0, 1).arrayBuffer();
+      const data = new DataTransfer();
+      data.items.add(big);
+      return data;
+    });
+    await page.dispatchEvent('#terminal', 'drop', {dataTransfer: transfer});
+    await transfer.dispose();
+    await waitInPage('big.dat on drive C:', () => kavlornPage.files().includes('big.dat'));
+    const before = await rendererMegabytes(true);
+    const ends = [];
+    for (let run = 0; run < 3; run++) {
+      await freshRun();
+      await typeLine('');
+      await typeLine('big.dat');
+      await waitRows(8, 'Number of points read =  1000 ', 'intercept =  1 ', 'slope =      2 ');
+      await waitUntil('the end', (now) => now.state === 'ended');
+      ends.push(await rendererMegabytes(false));
+    }
+    console.log(`     renderers ${before.toFixed(0)} MB with the 200 MB file added, ` +
+      `${ends.map((mb) => mb.toFixed(0)).join(', ')} MB at the end of each fit`);
+    const most = Math.max(...ends);
+    if (most - before > 16) await fail(`the renderers grew by ${(most - before).toFixed(0)} MB`);
+  },
+
+  // A file larger than drive C: holds (4 GiB, a sparse file on this disk) is refused with a
+  // message, and the program goes on waiting for its name.
+  async too_large_file_refused() {
+    await freshRun();
+    await typeLine('');
+    await waitRows(7, NAME_PROMPT);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavlorn-large-'));
+    try {
+      const huge = path.join(dir, 'huge.dat');
+      fs.writeFileSync(huge, '');
+      fs.truncateSync(huge, 2 ** 32);
+      await page.setInputFiles('#picker', huge);
+      await waitInPage('the refusal of huge.dat', () => /Not added \(4 GiB or more.*\): huge\.dat/.test(
+        document.getElementById('status').textContent));
+    } finally {
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
+    if (await page.evaluate(() => kavlornPage.files().includes('huge.dat'))) await fail('huge.dat was added');
+    await typeLine('huge.dat');
+    await waitUntil('the report of the refused file', (now) =>
+      /^File not found in module KAVLORN/.test(now.rows[8]));
+    await expectKeyWaitThenEnd(11);
+    await expectEndAsModel('\rhuge.dat\r');
+  },
+
+  // A picked file changed on the user's disk after it was added can no longer be read: the read
+  // fails with the report of a refused read, never a hang.
+  async file_changed_after_it_was_added() {
+    await freshRun();
+    await typeLine('');
+    await waitRows(7, NAME_PROMPT);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavlorn-changed-'));
+    try {
+      const changed = path.join(dir, 'changed.dat');
+      fs.writeFileSync(changed, POINTS);
+      await page.setInputFiles('#picker', changed);
+      await waitInPage('changed.dat on drive C:', () => kavlornPage.files().includes('changed.dat'));
+      fs.writeFileSync(changed, POINTS + POINTS);
+      fs.utimesSync(changed, new Date(), new Date(Date.now() + 60000));
+      await typeLine('changed.dat');
+      await waitUntil('the report of the refused read', (now) =>
+        /^Path\/File access error in module KAVLORN {2}at address [0-9A-F]{4}:[0-9A-F]{4} *$/.test(now.rows[8]));
+      await expectKeyWaitThenEnd(11);
+      await waitUntil('the end', (now) => now.state === 'ended');
+    } finally {
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
   },
 
   async missing_file() {

@@ -25,7 +25,7 @@
     notice.textContent = text;
   };
 
-  // The disk's files by name, as the user last added them.
+  // The disk's files by name (each a Blob), as the user last added them.
   const disk = new Map();
   let state = 'loading';  // then running, reading (a key is awaited), ended
   let run = null;  // the current run's host
@@ -53,31 +53,54 @@
     });
   }
 
-  function showFiles() {
-    fileList.replaceChildren(...[...disk.keys()].map((name) => {
+  // The largest file drive C: holds: its sizes are 32-bit counts, as on the
+  // system the program comes from. A file is read only in the pieces the
+  // program asks for (page_disk.js), so any size up to this costs the page
+  // no memory.
+  const MOST_FILE_BYTES = 2 ** 32 - 1;
+
+  // One item per name, added as the name comes: a drop of thousands of
+  // files is listed at once, never the whole list again per file.
+  const listed = new Map();  // name -> its item
+  function listFiles(names) {
+    const items = document.createDocumentFragment();
+    for (const name of names) {
+      if (listed.has(name)) continue;
       const item = document.createElement('li');
       item.textContent = name;
-      return item;
-    }));
+      listed.set(name, item);
+      items.append(item);
+    }
+    fileList.append(items);
   }
 
+  // A file the page itself puts on drive C: (an example, a shared link's).
   function addFile(name, bytes) {
-    disk.set(name, bytes);
-    if (run) run.added.push({path: '/' + name, bytes});
-    showFiles();
+    disk.set(name, new Blob([bytes]));
+    listFiles([name]);
   }
 
-  async function addUserFiles(files) {
+  // Each file is on drive C: as soon as it is listed, its bytes left where
+  // the browser keeps them; FOLDERS are the dropped names that are folders.
+  function addUserFiles(files, folders = new Set()) {
     const refused = [];
+    const tooLarge = [];
+    const added = [];
     for (const file of files) {
-      try {
-        addFile(file.name, new Uint8Array(await file.arrayBuffer()));
-      } catch {
-        // A folder, or a file the browser cannot read.
-        refused.push(file.name);
+      if (folders.has(file.name)) refused.push(file.name);
+      else if (file.size > MOST_FILE_BYTES) tooLarge.push(file.name);
+      else {
+        disk.set(file.name, file);
+        added.push(file.name);
       }
     }
-    if (refused.length) status.textContent = `Not added (not a readable file): ${refused.join(', ')}`;
+    listFiles(added);
+    const notes = [];
+    if (refused.length) notes.push(`Not added (not a readable file): ${refused.join(', ')}`);
+    if (tooLarge.length) {
+      notes.push(`Not added (4 GiB or more, larger than a file on drive C: can be): ${tooLarge.join(', ')}`);
+    }
+    if (notes.length) status.textContent = notes.join('. ');
     terminal.focus();
   }
 
@@ -118,11 +141,14 @@
     let keys = [];
     let wake = null;
     const host = {
-      inPage: true,
-      added: [...disk].map(([name, bytes]) => ({path: '/' + name, bytes})),
+      console: () => ({input: true, output: true, display: true, utf8: true}),
       columns: () => terminal.cols,
       rows: () => terminal.rows,
+      // The widget keeps its size, and the page never stops.
+      takeTerminalChange: () => 0,
       cursor: () => ({row: terminal.buffer.active.cursorY + 1, column: terminal.buffer.active.cursorX + 1}),
+      // Keys typed before a run are the run's: none are held back.
+      typedBefore: () => ({bytes: new Uint8Array(0), enterWasMapped: false}),
       type(bytes) {
         keys.push(...bytes);
         if (wake) wake(true);
@@ -165,6 +191,12 @@
         terminal.write(bytes);
         return true;
       },
+      draw: (bytes) => terminal.write(bytes),
+      // The page outlives every run and needs nothing handed back.
+      keepRestoreBytes() {},
+      // A page cannot hold still: the program's pause waits for the page's
+      // events.
+      pause: () => false,
       reportWriteFailure() {},
       ended(code) {
         if (run !== host) return;
@@ -176,12 +208,7 @@
       },
       // The page has no environment: NO87 is never set.
       environmentValue: () => null,
-      addedEntries() {
-        const list = host.added;
-        host.added = [];
-        return list;
-      },
-      workingDirectory: () => '/',
+      disk: kavlornPageDisk(disk),
     };
     return host;
   }
@@ -233,7 +260,11 @@
   document.addEventListener('drop', (event) => {
     event.preventDefault();
     cover.hidden = true;
-    addUserFiles([...event.dataTransfer.files]);
+    const folders = new Set([...event.dataTransfer.items]
+      .map((item) => item.webkitGetAsEntry?.())
+      .filter((entry) => entry?.isDirectory)
+      .map((entry) => entry.name));
+    addUserFiles([...event.dataTransfer.files], folders);
   });
 
   // The console appears with the first run's first screen already in it:
