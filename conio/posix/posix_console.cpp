@@ -94,7 +94,7 @@ PosixConsole::PosixConsole() {
   }
   if (display_fd_ < 0) return;
   terminal_size_ = WindowSize(display_fd_).value_or(terminal_size_);
-  renderer_.emplace(terminal_size_, LocaleIsUtf8());
+  display_utf8_ = LocaleIsUtf8();
   WindowChangeFd();
 }
 
@@ -302,7 +302,10 @@ std::optional<Position> PosixConsole::AskCursor() {
 // again as a fresh start would. The renderer takes an answer off the screen
 // (garbled) as the nearest cell.
 Position PosixConsole::StartCursor() {
-  if (!renderer_) return {DisplaySize().rows, 1};
+  if (display_fd_ < 0) return {DisplaySize().rows, 1};
+  // Made here, inside the run, where memory that a huge terminal's cells
+  // cannot have is the numbered report.
+  if (!renderer_) renderer_.emplace(terminal_size_, display_utf8_);
   std::optional<Position> at;
   for (;;) {
     const int resumes = ResumeCount();

@@ -35,7 +35,7 @@ class PosixConsole final : public Console {
   // line on standard error says why, as other commands do.
   int ExitStatus(int status) const;
 
-  bool HasDisplay() const override { return renderer_.has_value(); }
+  bool HasDisplay() const override { return display_fd_ >= 0; }
   ScreenSize DisplaySize() const override;
   void ResizeDisplay(ScreenSize size, int rows_dropped) override;
   Position StartCursor() override;
@@ -63,7 +63,9 @@ class PosixConsole final : public Console {
   // The model's size has changed with the terminal's, and the display has
   // not taken it yet.
   bool size_changed_ = false;
-  std::optional<TerminalRenderer> renderer_;  // when there is a display
+  // The display's renderer, made by StartCursor when there is a display.
+  std::optional<TerminalRenderer> renderer_;
+  bool display_utf8_ = false;  // the terminal's locale is UTF-8
   // The cursor query got no answer in time: a late one is still looked for.
   std::optional<CursorReportScanner> late_answer_;
   // Bytes for a standard output that is not the terminal, not yet written.
