@@ -125,8 +125,9 @@ Run Start(const Pty* terminal, const std::string& input, long address_space_kb =
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGINT, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
+    // Whatever the caller ignored (nohup, a background job), the signals end kavlorn by default.
+    for (int number = 1; number < NSIG; ++number)
+      signal(number, SIG_DFL);
     char* const argv[] = {const_cast<char*>(kavlorn), nullptr};
     char term[] = "TERM=xterm";
     char locale[] = "LC_ALL=C";
