@@ -36,6 +36,15 @@ Files::Opened Refused(DWORD error, HostOperation operation) {
   return {-1, RunErrorFor(error, operation)};
 }
 
+// The system drops the blanks and dots that end a path's last component
+// before it looks the name up, so "sub " would find sub and "    ." the
+// directory it stands in: a name that the system cannot hold as it was
+// typed. Such a name is nothing here, as it is on POSIX, and the lookup
+// goes on with the directory's listing.
+bool EndsInDroppedCharacters(std::string_view path) {
+  return !path.empty() && (path.back() == ' ' || path.back() == '.');
+}
+
 }  // namespace
 
 char WindowsFiles::CurrentDrive() {
@@ -66,6 +75,7 @@ std::optional<std::string> WindowsFiles::DriveRoot(char drive) {
 }
 
 EntryKind WindowsFiles::Kind(const std::string& path) {
+  if (EndsInDroppedCharacters(path)) return EntryKind::kMissing;
   const DWORD attributes = GetFileAttributesW(Wide(WideOf(path)));
   if (attributes != INVALID_FILE_ATTRIBUTES)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory : EntryKind::kOther;
