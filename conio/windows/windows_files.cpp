@@ -45,6 +45,13 @@ bool EndsInDroppedCharacters(std::string_view path) {
   return !path.empty() && (path.back() == ' ' || path.back() == '.');
 }
 
+// The console named as a file (CON) where the process has none: the system
+// refuses the device with an invalid handle. That is a device with nothing
+// behind it, reported as a terminal that is not there is on POSIX.
+DWORD OpenError(DWORD error) {
+  return error == ERROR_INVALID_HANDLE ? ERROR_DEV_NOT_EXIST : error;
+}
+
 }  // namespace
 
 char WindowsFiles::CurrentDrive() {
@@ -118,7 +125,8 @@ Files::Opened WindowsFiles::OpenForReading(const std::string& path) {
   const HANDLE file = CreateFileW(Wide(WideOf(path)), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Refused(GetLastError(), HostOperation::kOpenFile);
+  if (file == INVALID_HANDLE_VALUE)
+    return Refused(OpenError(GetLastError()), HostOperation::kOpenFile);
   const DWORD type = GetFileType(file);
   return Keep({file, type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE, type == FILE_TYPE_PIPE});
 }
