@@ -43,13 +43,16 @@ inline void SleepUntil(const Deadline& deadline) {
   }
 }
 
-// Whether fd has a byte, or its end, before the deadline.
+// Whether fd has a byte, or its end, before the deadline. Even a look that
+// does not wait is interrupted while signals keep coming; once the deadline
+// has passed, an interrupted look is a wait that found nothing.
 inline bool WaitReadableUntil(int fd, const Deadline& deadline) {
   pollfd request{fd, POLLIN, 0};
   for (;;) {
-    const int result = ::poll(&request, 1, MillisecondsLeft(deadline));
+    const int left = MillisecondsLeft(deadline);
+    const int result = ::poll(&request, 1, left);
     if (result >= 0) return result > 0;
-    if (errno != EINTR) return false;
+    if (errno != EINTR || left == 0) return false;
   }
 }
 

@@ -13,6 +13,9 @@
 //       signal is left blocked
 //   pty_faults KAVLORN pause_storm
 //       a storm of signals during the end's pause: a key sent after the storm ends the run
+//   pty_faults KAVLORN timed_waits
+//       under a storm of SIGWINCH, a cursor query that gets no answer gives way after its
+//       200 ms, and a lone ESC is the Esc key after its 50 ms
 //   pty_faults KAVLORN low_memory KB
 //       a 1024x1024 terminal and an address space of KB: the "Out of memory" report, the end's
 //       key wait, status 0 and the terminal's mode restored
@@ -95,6 +98,7 @@ struct Run {
   int terminal = -1;  // the terminal's master, or -1
   std::string shown;  // what kavlorn wrote to the terminal
   std::size_t answered_upto = 0;
+  bool answers_cursor = true;  // the terminal answers the cursor query
   int status = -1;
 };
 
@@ -168,10 +172,19 @@ void Pump(Run& run, int wait_ms) {
   const ssize_t got = read(run.terminal, bytes, sizeof bytes);
   if (got <= 0) return;
   run.shown.append(bytes, static_cast<std::size_t>(got));
-  for (std::size_t at; (at = run.shown.find("\x1b[6n", run.answered_upto)) != std::string::npos;) {
+  while (run.answers_cursor) {
+    const std::size_t at = run.shown.find("\x1b[6n", run.answered_upto);
+    if (at == std::string::npos) break;
     run.answered_upto = at + 4;
     Type(run, "\x1b[1;1R");
   }
+}
+
+// Takes what kavlorn writes for ms.
+void PumpFor(Run& run, long ms) {
+  const long end = NowMs() + ms;
+  for (long left = ms; left > 0; left = end - NowMs())
+    Pump(run, static_cast<int>(left));
 }
 
 bool Ended(Run& run) {
@@ -186,7 +199,9 @@ bool Ended(Run& run) {
 void AwaitShown(Run& run, const std::string& text, int seconds = 8) {
   const long deadline = NowMs() + seconds * 1000L;
   while (run.shown.find(text) == std::string::npos) {
-    if (NowMs() > deadline || Ended(run)) Die("\"" + text + "\" never shown");
+    if (NowMs() > deadline || Ended(run))
+      Die("\"" + text + "\" never shown; the end of what was: " +
+          run.shown.substr(run.shown.size() - std::min<std::size_t>(run.shown.size(), 200)));
     Pump(run, 20);
   }
 }
@@ -416,9 +431,9 @@ int PauseStorm() {
   AwaitShown(run, "Hit any key to return to system");
   {
     Storm storm(run.pid);
-    Pump(run, 1000);
+    PumpFor(run, 1000);
   }
-  Pump(run, 50);
+  PumpFor(run, 50);
   if (Ended(run)) Die("ended before the key, by " + StatusText(run.status));
   const long typed = NowMs();
   Type(run, "x");
@@ -431,6 +446,43 @@ int PauseStorm() {
     return 1;
   }
   return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 ? 0 : 1;
+}
+
+// Under a storm of SIGWINCH that starts with kavlorn and lasts 1.5 s. A wait begun again after
+// each signal lasts as long as the storm: the first prompt would come only after it, and an
+// ESC typed, then "y" 300 ms later, would be Alt+Y rather than Esc (which drops the "n" before
+// it) and "y".
+int TimedWaits() {
+  const Pty silent = OpenPty(25, 80);
+  Run unanswered = Start(&silent, "");
+  unanswered.answers_cursor = false;
+  long prompted = 0;
+  {
+    const Storm storm(unanswered.pid);
+    const long started = NowMs();
+    AwaitShown(unanswered, "Read data from a file");
+    prompted = NowMs() - started;
+  }
+  Kill(unanswered);
+  std::printf("under a storm of SIGWINCH: the unanswered cursor query gave way after %ld ms\n",
+              prompted);
+  if (prompted > 1000) Die("the prompt came only after the storm");
+
+  const Pty terminal = OpenPty(25, 80);
+  Run run = Start(&terminal, "");
+  AwaitShown(run, "Read data from a file");
+  {
+    const Storm storm(run.pid);
+    const long started = NowMs();
+    Type(run, "n\x1b");
+    PumpFor(run, 300);
+    Type(run, "y\r");
+    PumpFor(run, started + 1500 - NowMs());
+  }
+  AwaitShown(run, "Filename containing", 2);
+  std::printf("under a storm of SIGWINCH: a lone ESC was the Esc key\n");
+  Kill(run);
+  return 0;
 }
 
 int LowMemory(long address_space_kb) {
@@ -475,6 +527,7 @@ int main(int argc, char** argv) {
   if (name == "stall" && args.size() == 1) return Stall(SignalNumber(args[0]));
   if (name == "break_mask" && args.size() == 1) return BreakMask(std::stoi(args[0]));
   if (name == "pause_storm" && args.empty()) return PauseStorm();
+  if (name == "timed_waits" && args.empty()) return TimedWaits();
   if (name == "low_memory" && args.size() == 1) return LowMemory(std::stol(args[0]));
   Die("unknown case " + name);
 }
