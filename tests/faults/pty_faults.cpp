@@ -240,15 +240,23 @@ long BlockedCall(pid_t pid) {
   return call;
 }
 
-// Waits until kavlorn waits for a key (blocked in a read or a poll), past the end's pause, so
-// that a key typed then is not one that the pause drops.
+// Waits until kavlorn waits for a key (blocked in a read or a poll, at two looks 20 ms apart),
+// past the end's pause, so that a key typed then is not one that the pause drops. With one
+// look alone, under a load of 30 on 15 cores, the key typed went unread in a few runs in a
+// hundred of the low-memory end, and a second key ended the run.
 void AwaitKeyWait(Run& run) {
   const long deadline = NowMs() + 8000;
   constexpr long READ_CALL = 0;
   constexpr long POLL_CALL = 7;
-  for (;;) {
+  const auto waiting = [&run] {
     const long call = BlockedCall(run.pid);
-    if (call == READ_CALL || call == POLL_CALL) return;
+    return call == READ_CALL || call == POLL_CALL;
+  };
+  for (;;) {
+    if (waiting()) {
+      PumpFor(run, 20);
+      if (waiting()) return;
+    }
     if (NowMs() > deadline || Ended(run)) Die("kavlorn never waited for a key");
     Pump(run, 5);
   }
