@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #include "conio/host/display_size.h"
@@ -28,10 +29,16 @@ constexpr std::string_view CURSOR_QUERY = "\x1b[6n";
 // A terminal answers the query at once; one that stays silent this long
 // may never, and the display starts on the bottom row. An answer that comes
 // later is still taken out of the keys.
-constexpr int CURSOR_ANSWER_MS = 200;
+constexpr long CURSOR_ANSWER_MS = 200;
 // The bytes of a late answer come together; a start of one that nothing
 // continues within this time was typed.
 constexpr int ANSWER_REST_MS = 50;
+
+long NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
 
 // The terminal's mode, asked again when a signal interrupts the question;
 // nothing when fd is not a terminal (the test that isatty makes).
@@ -282,9 +289,10 @@ std::optional<Position> PosixConsole::AskCursor() {
   WriteAll(display_fd_, CURSOR_QUERY);
   CursorReportScanner scanner;
   std::optional<Position> answer;
-  const Deadline deadline = DeadlineAfter(CURSOR_ANSWER_MS);
+  const long deadline = NowMs() + CURSOR_ANSWER_MS;
   while (!answer) {
-    if (!WaitReadableUntil(STDIN, deadline)) break;
+    const long left = deadline - NowMs();
+    if (left <= 0 || !WaitReadable(STDIN, static_cast<int>(left))) break;
     unsigned char bytes[32];
     const ssize_t got = RetryInterrupted([&] { return ::read(STDIN, bytes, sizeof bytes); });
     if (got <= 0) break;

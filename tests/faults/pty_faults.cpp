@@ -456,10 +456,10 @@ int PauseStorm() {
   return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 ? 0 : 1;
 }
 
-// Under a storm of SIGWINCH that starts with kavlorn and lasts 1.5 s. A wait begun again after
-// each signal lasts as long as the storm: the first prompt would come only after it, and an
-// ESC typed, then "y" 300 ms later, would be Alt+Y rather than Esc (which drops the "n" before
-// it) and "y".
+// Under storms of SIGWINCH: one that starts with kavlorn and lasts until the first prompt, and
+// one of 1.5 s from the first prompt on. A wait begun again after each signal lasts as long as
+// the storm: the first prompt would never come, and an ESC typed, then "y" 300 ms later, would
+// be Alt+Y rather than Esc (which drops the "n" before it) and "y".
 int TimedWaits() {
   const Pty silent = OpenPty(25, 80);
   Run unanswered = Start(&silent, "");
@@ -474,7 +474,9 @@ int TimedWaits() {
   Kill(unanswered);
   std::printf("under a storm of SIGWINCH: the unanswered cursor query gave way after %ld ms\n",
               prompted);
-  if (prompted > 1000) Die("the prompt came only after the storm");
+  // A wait begun again after each signal never ends while the storm lasts, and this storm lasts
+  // until the prompt; the start itself takes up to 0.9 s under the storm on a loaded machine.
+  if (prompted > 4000) Die("the prompt came only after the storm");
 
   const Pty terminal = OpenPty(25, 80);
   Run run = Start(&terminal, "");
