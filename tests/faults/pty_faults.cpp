@@ -29,6 +29,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -232,6 +233,13 @@ std::string StatusText(int status) {
   return "status " + std::to_string(WEXITSTATUS(status));
 }
 
+// poll, where the machine has a call of its own for it (aarch64 has only ppoll).
+#ifdef SYS_poll
+constexpr long POLL_CALL = SYS_poll;
+#else
+constexpr long POLL_CALL = SYS_ppoll;
+#endif
+
 // The system call kavlorn is blocked in (/proc/PID/syscall), or -1.
 long BlockedCall(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
@@ -246,11 +254,9 @@ long BlockedCall(pid_t pid) {
 // hundred of the low-memory end, and a second key ended the run.
 void AwaitKeyWait(Run& run) {
   const long deadline = NowMs() + 8000;
-  constexpr long READ_CALL = 0;
-  constexpr long POLL_CALL = 7;
   const auto waiting = [&run] {
     const long call = BlockedCall(run.pid);
-    return call == READ_CALL || call == POLL_CALL;
+    return call == SYS_read || call == SYS_ppoll || call == POLL_CALL;
   };
   for (;;) {
     if (waiting()) {
@@ -358,11 +364,10 @@ int Stall(int signal_number) {
   AwaitShown(run, "Read data from a file");
   Type(run, "n\r");
   const long deadline = NowMs() + 8000;
-  constexpr long WRITE_CALL = 1;
   long blocked_since = -1;
   for (int point = 0; NowMs() < deadline; ++point) {
     if (point < 1000 && write(terminal.master, "1\r2\r\r", 5) < 0 && errno != EAGAIN) Die("typing");
-    if (BlockedCall(run.pid) != WRITE_CALL) {
+    if (BlockedCall(run.pid) != SYS_write) {
       blocked_since = -1;
     } else if (blocked_since < 0) {
       blocked_since = NowMs();
