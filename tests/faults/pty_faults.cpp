@@ -196,11 +196,17 @@ bool Ended(Run& run) {
   return true;
 }
 
+std::string StatusText(int status) {
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(WEXITSTATUS(status));
+}
+
 // Waits until kavlorn has shown text, taking its output meanwhile.
 void AwaitShown(Run& run, const std::string& text, int seconds = 8) {
   const long deadline = NowMs() + seconds * 1000L;
   while (run.shown.find(text) == std::string::npos) {
-    if (NowMs() > deadline || Ended(run))
+    if (Ended(run)) Die("ended by " + StatusText(run.status) + " before \"" + text + "\"");
+    if (NowMs() > deadline)
       Die("\"" + text + "\" never shown; the end of what was: " +
           run.shown.substr(run.shown.size() - std::min<std::size_t>(run.shown.size(), 200)));
     Pump(run, 20);
@@ -228,11 +234,6 @@ void Kill(Run& run) {
   }
 }
 
-std::string StatusText(int status) {
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(WEXITSTATUS(status));
-}
-
 // poll, where the machine has a call of its own for it (aarch64 has only ppoll).
 #ifdef SYS_poll
 constexpr long POLL_CALL = SYS_poll;
@@ -248,11 +249,11 @@ long BlockedCall(pid_t pid) {
   return call;
 }
 
-// Waits until kavlorn waits for a key (blocked in a read or a poll, at two looks 20 ms apart),
-// past the end's pause, so that a key typed then is not one that the pause drops. With one
-// look alone, under a load of 30 on 15 cores, the key typed went unread in a few runs in a
-// hundred of the low-memory end, and a second key ended the run.
-void AwaitKeyWait(Run& run) {
+// Waits until kavlorn waits (blocked in a read or a poll, at two looks 20 ms apart): for a key
+// past the end's pause, so that a key typed then is not one that the pause drops, or for a data
+// source. With one look alone, under a load of 30 on 15 cores, the key typed went unread in a
+// few runs in a hundred of the low-memory end, and a second key ended the run.
+void AwaitWaiting(Run& run) {
   const long deadline = NowMs() + 8000;
   const auto waiting = [&run] {
     const long call = BlockedCall(run.pid);
@@ -263,7 +264,7 @@ void AwaitKeyWait(Run& run) {
       PumpFor(run, 20);
       if (waiting()) return;
     }
-    if (NowMs() > deadline || Ended(run)) Die("kavlorn never waited for a key");
+    if (NowMs() > deadline || Ended(run)) Die("kavlorn never waited in a read or a poll");
     Pump(run, 5);
   }
 }
@@ -408,8 +409,11 @@ int BreakMask(int runs) {
     AwaitShown(run, "Read data from a file");
     Type(run, "\r" + fifo + "\r");
     AwaitShown(run, fifo);
+    // In the FIFO's wait (a poll), not before it, where the byte would be a key that nobody
+    // reads.
+    AwaitWaiting(run);
     Storm storm(run.pid);
-    usleep(20000);
+    PumpFor(run, 20);
     Type(run, "\x03");
     AwaitShown(run, "Hit any key to return to system");
     storm.Stop();
@@ -420,7 +424,7 @@ int BreakMask(int runs) {
       still_blocked = SignalBlocked(run.pid, SIGWINCH);
     }
     if (still_blocked) ++blocked;
-    AwaitKeyWait(run);
+    AwaitWaiting(run);
     Type(run, "x");
     if (!AwaitEnd(run, 8000)) Kill(run);
     close(terminal.master);
@@ -512,7 +516,7 @@ int LowMemory(long address_space_kb) {
       run.shown.find("\r\nOut of memory in module KAVLORN  at address ") != std::string::npos;
   const bool prompted = run.shown.find("Hit any key") != std::string::npos;
   if (prompted) {
-    AwaitKeyWait(run);
+    AwaitWaiting(run);
     Type(run, "x");
   }
   if (!AwaitEnd(run, 8000)) Kill(run);
