@@ -7,8 +7,9 @@ namespace {
 constexpr std::string_view LINE_END = "\r\n";
 }
 
-ConsoleOut::ConsoleOut(host::Console& console, host::ConsoleFlags flags) : console_(console) {
-  if (console.HasDisplay()) display_.emplace(console);
+ConsoleOut::ConsoleOut(host::Console& console, host::ConsoleFlags flags, DisplayUse use)
+    : console_(console) {
+  if (use == DisplayUse::kWhereThereIsOne && console.HasDisplay()) display_.emplace(console);
   to_display_ = flags.output_is_console && display_.has_value();
   // The stream's rows are as wide as the terminal's; 80 without one.
   stream_width_ = display_ ? display_->Width() : console.DisplaySize().columns;

@@ -14,9 +14,15 @@ namespace conio {
 
 enum class ItemEnd { kNothing, kLineEnd };
 
+// Whether the output uses the terminal's display where there is one, or
+// goes to standard output as a stream's bytes even so (when memory for the
+// display ran out).
+enum class DisplayUse { kWhereThereIsOne, kNone };
+
 class ConsoleOut {
  public:
-  ConsoleOut(host::Console& console, host::ConsoleFlags flags);
+  ConsoleOut(host::Console& console, host::ConsoleFlags flags,
+             DisplayUse use = DisplayUse::kWhereThereIsOne);
 
   // One print item with its fit check: an item that does not fit in the rest
   // of the row starts a fresh row.

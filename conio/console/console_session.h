@@ -8,8 +8,8 @@
 namespace conio {
 
 struct ConsoleSession {
-  explicit ConsoleSession(host::Console& console)
-      : keys(console), flags(console.Flags()), out(console, flags) {}
+  explicit ConsoleSession(host::Console& console, DisplayUse use = DisplayUse::kWhereThereIsOne)
+      : keys(console), flags(console.Flags()), out(console, flags, use) {}
 
   host::Console& keys;
   const host::ConsoleFlags flags;

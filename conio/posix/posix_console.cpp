@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "conio/host/display_size.h"
+#include "conio/posix/posix_deadline.h"
 #include "conio/posix/posix_environment.h"
 #include "conio/posix/posix_terminal_mode.h"
 #include "conio/posix/posix_window_change.h"
@@ -85,11 +86,7 @@ PosixConsole::PosixConsole() {
   terminal_size_ = WindowSize(display_fd_).value_or(terminal_size_);
   const char* term = std::getenv("TERM");
   dumb_terminal_ = IsDumbTerminal(term != nullptr ? term : "");
-  if (dumb_terminal_) {
-    renderer_ = std::make_unique<DumbTerminalRenderer>(terminal_size_, utf8);
-  } else {
-    renderer_ = std::make_unique<TerminalRenderer>(terminal_size_, utf8);
-  }
+  display_utf8_ = utf8;
   WindowChangeFd();
 }
 
@@ -285,8 +282,7 @@ void PosixConsole::EndProcess(int status) {
 
 void PosixConsole::Pause(int milliseconds) {
   Flush();
-  timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  RetryInterrupted([&] { return ::nanosleep(&rest, &rest); });
+  SleepUntil(DeadlineAfter(milliseconds));
 }
 
 std::vector<std::optional<Position>> PosixConsole::AskCursor(std::string_view bytes, int queries) {
@@ -323,18 +319,29 @@ void PosixConsole::GiveBackUnreadKeys() {
   }
 }
 
+void PosixConsole::MakeRenderer() {
+  if (dumb_terminal_) {
+    renderer_ = std::make_unique<DumbTerminalRenderer>(terminal_size_, display_utf8_);
+  } else {
+    renderer_ = std::make_unique<TerminalRenderer>(terminal_size_, display_utf8_);
+  }
+}
+
 // A stop while the answer was awaited (a start in the background, then fg)
 // makes the answer stale: the shell has written since, so the program asks
 // again as a fresh start would. The renderer takes an answer off the screen
 // (garbled) as the nearest cell.
 Position PosixConsole::StartCursor() {
-  if (!renderer_) return {DisplaySize().rows, 1};
+  if (display_fd_ < 0) return {DisplaySize().rows, 1};
+  // Made here, inside the run, where memory that a huge terminal's cells
+  // cannot have is the numbered report.
+  if (!renderer_) MakeRenderer();
   if (dumb_terminal_) {  // it would never answer
     renderer_->TakeAmbiguousTwoCells(AmbiguousTwoCellsInLocale(LocaleName(PosixEnvironment{})));
     return renderer_->Start(std::nullopt);
   }
   // Only a terminal that takes UTF-8 is sent characters beyond ASCII.
-  const bool probe = LocaleIsUtf8(PosixEnvironment{});
+  const bool probe = display_utf8_;
   std::string bytes(CURSOR_QUERY);
   if (probe) bytes += AMBIGUOUS_WIDTH_PROBE;
   std::vector<std::optional<Position>> at;

@@ -44,7 +44,7 @@ class PosixConsole final : public Console {
   // (ExitStatus); then the process ends.
   [[noreturn]] void EndProcess(int status) override;
 
-  bool HasDisplay() const override { return renderer_ != nullptr; }
+  bool HasDisplay() const override { return display_fd_ >= 0; }
   ScreenSize DisplaySize() const override;
   void ResizeDisplay(ScreenSize size, int rows_dropped) override;
   Position StartCursor() override;
@@ -54,6 +54,8 @@ class PosixConsole final : public Console {
   void SetCursorShape(CursorShape shape) override;
 
  private:
+  // The plain or the ECMA-48 renderer, as TERM says.
+  void MakeRenderer();
   // With the terminal raw still: an answer to a cursor query that the
   // terminal still owes is awaited, as long as it is owed, and taken, so
   // that none of it reaches what reads the terminal next.
@@ -86,8 +88,10 @@ class PosixConsole final : public Console {
   // The model's size has changed with the terminal's, and the display has
   // not taken it yet.
   bool size_changed_ = false;
-  std::unique_ptr<Renderer> renderer_;  // when there is a display
-  bool dumb_terminal_ = false;          // TERM says it takes no control sequence
+  // The display's renderer, made by StartCursor when there is a display.
+  std::unique_ptr<Renderer> renderer_;
+  bool dumb_terminal_ = false;  // TERM says it takes no control sequence
+  bool display_utf8_ = false;   // the terminal's locale is UTF-8
   // The answers to cursor queries that the terminal still owes.
   OwedCursorAnswers answers_;
   // Bytes for a standard output that is not the terminal, not yet written.

@@ -117,10 +117,16 @@ Files::Opened PosixFiles::Keep(int fd, bool device) {
 }
 
 // The line's settings come back at its close and at every end, signals
-// included.
-void PosixFiles::KeepSwitched(int fd, const termios& saved) {
+// included: they are recorded, and the handlers in place, before the line
+// changes, so no instant is left in which an ending signal finds the line
+// switched and not recorded. A switch refused puts back what it may have
+// changed.
+int PosixFiles::SwitchRecorded(int fd, const termios& saved, const termios& line) {
   RememberSwitchedLine(fd, saved);
   CatchEndingSignals();
+  const int errno_value = StoreLineSettings(fd, line);
+  if (errno_value != 0) RestoreSwitchedLine(fd);
+  return errno_value;
 }
 
 Files::Opened PosixFiles::OpenForReading(const std::string& path) {
@@ -149,8 +155,10 @@ Files::Opened PosixFiles::OpenSerialPort(int port, const SerialOptions& options)
   const int fd = OpenReadOnly(serial_ports_.at(static_cast<std::size_t>(port - 1)), O_NONBLOCK);
   if (fd < 0) return {-1, RunErrorFor(errno, HostOperation::kOpenPort)};
   termios saved{};
-  int errno_value = ConfigureSerialLine(fd, options, saved);
-  if (errno_value == 0) KeepSwitched(fd, saved);
+  int errno_value = ReadLineSettings(fd, saved);
+  termios line = saved;
+  if (errno_value == 0 && !SerialLineSettings(line, options)) errno_value = EINVAL;
+  if (errno_value == 0) errno_value = SwitchRecorded(fd, saved, line);
   if (errno_value == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     errno_value = errno;
     RestoreSwitchedLine(fd);
@@ -176,9 +184,7 @@ bool PosixFiles::SwitchToRawTransfer(int handle) {
   // every byte as it is.
   if (::isatty(handle) != 1) return true;
   termios saved{};
-  if (SwitchLineToRaw(handle, saved) != 0) return false;
-  KeepSwitched(handle, saved);
-  return true;
+  return ReadLineSettings(handle, saved) == 0 && SwitchRecorded(handle, saved, RawLine(saved)) == 0;
 }
 
 // One read per block. A watched device is waited for so that the break key

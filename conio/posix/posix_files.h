@@ -44,7 +44,9 @@ class PosixFiles final : public Files {
     bool wait_first = false;  // poll before the next read
   };
   Opened Keep(int fd, bool device);
-  void KeepSwitched(int fd, const termios& saved);
+  // Gives fd the settings line, saved recorded for every end first. Gives
+  // 0 or errno.
+  static int SwitchRecorded(int fd, const termios& saved, const termios& line);
   bool IsDevice(int handle) const;
 
   SerialPorts serial_ports_;

@@ -19,7 +19,7 @@ constexpr Speed SPEEDS[] = {
     {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
-void MakeRaw(termios& line) {
+void MakeRawLine(termios& line) {
   line.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                          IXON | IXOFF);
   line.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -71,35 +71,30 @@ void SetStopBits(termios& line, int stop_bits) {
   }
 }
 
+}  // namespace
+
+int ReadLineSettings(int fd, termios& line) {
+  return RetryInterrupted([&] { return ::tcgetattr(fd, &line); }) == 0 ? 0 : errno;
+}
+
+termios RawLine(termios line) {
+  MakeRawLine(line);
+  return line;
+}
+
 // A signal (a resize, a resume) may interrupt the store; it is made again.
-int Store(int fd, const termios& line) {
+int StoreLineSettings(int fd, const termios& line) {
   return RetryInterrupted([&] { return ::tcsetattr(fd, TCSANOW, &line); }) == 0 ? 0 : errno;
 }
 
-}  // namespace
-
-int SwitchLineToRaw(int fd, termios& saved) {
-  if (::tcgetattr(fd, &saved) != 0) return errno;
-  termios line = saved;
-  MakeRaw(line);
-  return Store(fd, line);
-}
-
 bool SerialLineSettings(termios& line, const SerialOptions& options) {
-  MakeRaw(line);
+  MakeRawLine(line);
   line.c_cflag |= CLOCAL | CREAD;
   if (options.speed && !SetSpeed(line, *options.speed)) return false;
   if (options.parity) SetParity(line, *options.parity);
   if (options.data_bits && !SetDataBits(line, *options.data_bits)) return false;
   if (options.stop_bits) SetStopBits(line, *options.stop_bits);
   return true;
-}
-
-int ConfigureSerialLine(int fd, const SerialOptions& options, termios& saved) {
-  if (::tcgetattr(fd, &saved) != 0) return errno;
-  termios line = saved;
-  if (!SerialLineSettings(line, options)) return EINVAL;
-  return Store(fd, line);
 }
 
 }  // namespace conio::host

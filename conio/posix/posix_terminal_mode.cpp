@@ -1,5 +1,6 @@
 #include "conio/posix/posix_terminal_mode.h"
 
+#include <fcntl.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -26,7 +28,11 @@ termios raw_mode;
 // Raw mode but for the interrupt key, which raises SIGINT, while a data
 // source is read.
 termios raw_interrupt_mode;
-volatile sig_atomic_t raw_active = 0;
+// Set before the switch to raw mode, after saved_mode was read: the atomic
+// store keeps that order for a handler, which may come between the switch
+// and the next instruction.
+std::atomic<int> raw_active = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers read it");
 volatile sig_atomic_t interrupt_key_on = 0;
 volatile sig_atomic_t interrupt_typed = 0;
 // Set while a wait of UnlessInterrupted may be cut short by a jump back.
@@ -35,6 +41,11 @@ sigjmp_buf interrupt_jump;
 char cursor_restore[64];
 volatile sig_atomic_t cursor_restore_length = 0;
 volatile sig_atomic_t cursor_restore_fd = -1;
+// The same terminal opened once more, not blocking, for the handlers: a
+// handler that waited for a terminal whose reader stalled would hold the end
+// as long as the stall, so what it cannot write at once is given up. A
+// description of its own keeps the flag away from the shell's.
+volatile sig_atomic_t handler_fd = -1;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t resumes = 0;  // every resume, counted
 
@@ -59,12 +70,28 @@ const termios& RawMode() {
   return interrupt_key_on ? raw_interrupt_mode : raw_mode;
 }
 
-// Only async-signal-safe calls: the signal handlers use this too.
-void RestoreSaved() {
+void RestoreSavedMode() {
   if (raw_active) RetryInterrupted([] { return ::tcsetattr(STDIN, TCSANOW, &saved_mode); });
-  if (cursor_restore_length > 0) {
-    WriteAll(cursor_restore_fd, {cursor_restore, static_cast<std::size_t>(cursor_restore_length)});
+}
+
+// Only async-signal-safe calls, and none that waits for the terminal.
+void HandBackAtOnce() {
+  RestoreSavedMode();
+  if (cursor_restore_length <= 0 || handler_fd < 0) return;
+  std::string_view bytes(cursor_restore, static_cast<std::size_t>(cursor_restore_length));
+  while (!bytes.empty()) {
+    const ssize_t written =
+        RetryInterrupted([&] { return ::write(handler_fd, bytes.data(), bytes.size()); });
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+int OpenNotBlocking(int fd) {
+  char name[128];
+  if (::ttyname_r(fd, name, sizeof name) != 0) return -1;
+  return RetryInterrupted(
+      [&] { return ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
 }
 
 void Install(int signal_number, void (*handler)(int)) {
@@ -84,9 +111,10 @@ void InstallUnlessIgnored(int signal_number, void (*handler)(int)) {
 
 // Restores the terminal and the data lines, then lets the signal do what it
 // would have done.
+// The data lines come first: they need no terminal to wait for.
 void OnEndingSignal(int signal_number) {
-  RestoreSaved();
   RestoreSwitchedLines();
+  HandBackAtOnce();
   raw_active = 0;
   Install(signal_number, SIG_DFL);
   ::raise(signal_number);
@@ -122,7 +150,7 @@ void InstallInterruptUnlessIgnored() {
 }
 
 void OnStop(int) {
-  RestoreSaved();
+  HandBackAtOnce();
   Install(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -190,21 +218,29 @@ RawTerminalGuard::RawTerminalGuard(ConsoleFlags flags) {
     return;
   raw_mode = MakeRaw(saved_mode);
   raw_interrupt_mode = WithInterruptKey(raw_mode);
-  // TCSANOW: switching modes must not drop what the user already typed.
-  if (RetryInterrupted([] { return ::tcsetattr(STDIN, TCSANOW, &raw_mode); }) != 0) return;
+  // Active before the switch, so that a signal right after it finds the
+  // saved mode to put back; one right before it puts back what is there.
   raw_active = 1;
+  // TCSANOW: switching modes must not drop what the user already typed.
+  if (RetryInterrupted([] { return ::tcsetattr(STDIN, TCSANOW, &raw_mode); }) != 0) {
+    raw_active = 0;
+    return;
+  }
   // Without the line discipline every byte it held is readable now.
   int waiting = 0;
   if (RetryInterrupted([&] { return ::ioctl(STDIN, FIONREAD, &waiting); }) == 0 && waiting > 0)
     typed_ = {static_cast<std::size_t>(waiting), (saved_mode.c_iflag & ICRNL) != 0};
 }
 
+// At the end the cursor's bytes are written whole, as all output is.
 RawTerminalGuard::~RawTerminalGuard() {
   GiveTerminalBack();
 }
 
 void GiveTerminalBack() {
-  RestoreSaved();
+  RestoreSavedMode();
+  if (cursor_restore_length > 0)
+    WriteAll(cursor_restore_fd, {cursor_restore, static_cast<std::size_t>(cursor_restore_length)});
   raw_active = 0;
   interrupt_key_on = 0;
   cursor_restore_length = 0;
@@ -215,6 +251,10 @@ void SetCursorRestore(int fd, std::string_view bytes) {
   cursor_restore_length = 0;
   const std::size_t length = std::min(bytes.size(), sizeof cursor_restore);
   std::memcpy(cursor_restore, bytes.data(), length);
+  if (fd != cursor_restore_fd) {
+    if (handler_fd >= 0) ::close(handler_fd);
+    handler_fd = OpenNotBlocking(fd);
+  }
   cursor_restore_fd = fd;
   cursor_restore_length = static_cast<sig_atomic_t>(length);
 }
@@ -254,8 +294,10 @@ bool TakeInterruptTyped() {
 }
 
 long UnlessInterrupted(long (*call)(void*), void* context) {
-  // Back here from OnInterrupt: the wait was cut short.
-  if (sigsetjmp(interrupt_jump, 0) != 0) {
+  // Back here from OnInterrupt: the wait was cut short. The jump may leave
+  // a handler that OnInterrupt interrupted (a resize's), whose signal stays
+  // blocked unless the mask of this moment comes back with the jump.
+  if (sigsetjmp(interrupt_jump, 1) != 0) {
     errno = EINTR;
     return -1;
   }

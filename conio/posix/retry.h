@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "conio/posix/posix_deadline.h"
+
 namespace conio::host {
 
 // call() returns -1 with errno set on failure, as the POSIX calls do.
@@ -22,10 +24,11 @@ auto RetryInterrupted(Call call) {
 }
 
 // Whether fd has a byte, or its end, within the timeout (-1: none). A
-// signal does not cut the wait short; it starts again.
+// signal does not cut the wait short, nor make it longer.
 inline bool WaitReadable(int fd, int timeout_ms) {
+  if (timeout_ms >= 0) return WaitReadableUntil(fd, DeadlineAfter(timeout_ms));
   pollfd request{fd, POLLIN, 0};
-  return RetryInterrupted([&] { return ::poll(&request, 1, timeout_ms); }) > 0;
+  return RetryInterrupted([&] { return ::poll(&request, 1, -1); }) > 0;
 }
 
 // Whether fd takes bytes again (or has failed, which the next write tells),

@@ -9,8 +9,8 @@
 namespace conio {
 
 struct Runtime {
-  explicit Runtime(host::Host& machine)
-      : host(machine), console(machine.console), channels(machine.files) {}
+  explicit Runtime(host::Host& machine, DisplayUse use = DisplayUse::kWhereThereIsOne)
+      : host(machine), console(machine.console, use), channels(machine.files) {}
 
   host::Host& host;
   ConsoleSession console;

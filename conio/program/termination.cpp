@@ -1,5 +1,6 @@
 #include "conio/program/termination.h"
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -86,8 +87,14 @@ void BreakEnd(Runtime& runtime) {
   throw ProgramEnd{EndReason::kBreak};
 }
 
-int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
-  Runtime runtime(host);
+namespace {
+
+// Memory held while the program runs and given back when an allocation
+// fails, so that the report and the end find some however the memory ran
+// out. The end without a display needs a few hundred bytes.
+constexpr std::size_t MEMORY_FOR_THE_END = 16 * 1024;
+
+int RunInRuntime(Runtime& runtime, const std::function<void(Runtime&)>& body) {
   // A data source that never answers can still be stopped: Ctrl-C typed
   // while it is read ends the program as it does at a prompt. The read
   // gives way when the host saw a key (on POSIX the interrupt key, which
@@ -96,14 +103,14 @@ int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
   runtime.channels.OnKeysTyped([&runtime] {
     if (runtime.console.keys.BreakKeyTyped()) BreakEnd(runtime);
   });
-  runtime.channels.BeforeOpen([&host] { host.console.Flush(); });
+  runtime.channels.BeforeOpen([&runtime] { runtime.host.console.Flush(); });
   // A run-time error is reported and the end steps run where it is raised,
   // and the host ends the process there, when it can.
-  const RunErrorEnd end_in_place = [&runtime, &host](const RunError& error) {
+  const RunErrorEnd end_in_place = [&runtime](const RunError& error) {
     WriteReport(runtime, error);
-    host.console.EndProcess(FinishProgram(runtime, EndReason::kRunError));
+    runtime.host.console.EndProcess(FinishProgram(runtime, EndReason::kRunError));
   };
-  const RunErrorEndScope end_scope(host.console.CanEndProcess() ? &end_in_place : nullptr);
+  const RunErrorEndScope end_scope(runtime.host.console.CanEndProcess() ? &end_in_place : nullptr);
   EndReason reason = EndReason::kNormal;
   try {
     ShowNo87(runtime, SelectArithmeticByNo87(runtime));
@@ -120,6 +127,27 @@ int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
     reason = EndReason::kRunError;
   }
   return FinishProgram(runtime, reason);
+}
+
+// Memory ran out where the runtime itself needed it: for the display of a
+// huge terminal at the start, or in the report and the end steps. The
+// report and the end go to standard output as bytes, without the display.
+int EndOutOfMemory(host::Host& host) {
+  Runtime runtime(host, DisplayUse::kNone);
+  WriteReport(runtime, RunError{RunErrorNumber::kOutOfMemory, RUNTIME_ITSELF});
+  return FinishProgram(runtime, EndReason::kRunError);
+}
+
+}  // namespace
+
+int RunProgram(host::Host& host, const std::function<void(Runtime&)>& body) {
+  try {
+    const std::unique_ptr<char[]> for_the_end(new char[MEMORY_FOR_THE_END]);
+    Runtime runtime(host);
+    return RunInRuntime(runtime, body);
+  } catch (const std::bad_alloc&) {
+    return EndOutOfMemory(host);
+  }
 }
 
 }  // namespace conio

@@ -36,6 +36,22 @@ Files::Opened Refused(DWORD error, HostOperation operation) {
   return {-1, RunErrorFor(error, operation)};
 }
 
+// The system drops the blanks and dots that end a path's last component
+// before it looks the name up, so "sub " would find sub and "    ." the
+// directory it stands in: a name that the system cannot hold as it was
+// typed. Such a name is nothing here, as it is on POSIX, and the lookup
+// goes on with the directory's listing.
+bool EndsInDroppedCharacters(std::string_view path) {
+  return !path.empty() && (path.back() == ' ' || path.back() == '.');
+}
+
+// The console named as a file (CON) where the process has none: the system
+// refuses the device with an invalid handle. That is a device with nothing
+// behind it, reported as a terminal that is not there is on POSIX.
+DWORD OpenError(DWORD error) {
+  return error == ERROR_INVALID_HANDLE ? ERROR_DEV_NOT_EXIST : error;
+}
+
 }  // namespace
 
 char WindowsFiles::CurrentDrive() {
@@ -66,6 +82,7 @@ std::optional<std::string> WindowsFiles::DriveRoot(char drive) {
 }
 
 EntryKind WindowsFiles::Kind(const std::string& path) {
+  if (EndsInDroppedCharacters(path)) return EntryKind::kMissing;
   const DWORD attributes = GetFileAttributesW(Wide(WideOf(path)));
   if (attributes != INVALID_FILE_ATTRIBUTES)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory : EntryKind::kOther;
@@ -108,7 +125,8 @@ Files::Opened WindowsFiles::OpenForReading(const std::string& path) {
   const HANDLE file = CreateFileW(Wide(WideOf(path)), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Refused(GetLastError(), HostOperation::kOpenFile);
+  if (file == INVALID_HANDLE_VALUE)
+    return Refused(OpenError(GetLastError()), HostOperation::kOpenFile);
   const DWORD type = GetFileType(file);
   return Keep({file, type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE, type == FILE_TYPE_PIPE});
 }

@@ -123,6 +123,18 @@ check_file long_extension_typed_as_it_stands points.text \
   'Number of points read =  2 \r\nintercept =  1 \r\nslope =      2 \r\n'
 check_file case_differs_from_the_host 'SUB\\pts.dat' \
   'Number of points read =  2 \r\nintercept =  1 \r\nslope =      2 \r\n'
+# Blanks (and dots) that end a component are part of its name: no directory of that name is
+# there, even where the system would drop them and find sub, or the directory itself.
+check_file blanks_end_a_directory 'sub /pts.dat' \
+  '\r\nPath not found in module KAVLORN  at address 1E6B:01A6\r\n'
+check_file blanks_end_a_directory_before_a_backslash 'sub     \\pts.dat' \
+  '\r\nPath not found in module KAVLORN  at address 1E6B:01A6\r\n'
+check_file quoted_blanks_name_no_file '"       "' \
+  '\r\nFile not found in module KAVLORN  at address 1E6B:01A6\r\n'
+check_file blanks_and_a_dot_name_no_file 'sub\\    .' \
+  '\r\nFile not found in module KAVLORN  at address 1E6B:01A6\r\n'
+check blanks_typed_by_tab_end_a_directory '\r\nSUB\t/Pts.DAT\r\n' \
+  "$banner${ask_file}\r\n${ask_name}SUB     /Pts.DAT\r\n\r\nPath not found in module KAVLORN  at address 1E6B:01A6\r\n"
 check_file dot_after_an_inserted_dot measurements.txt \
   '\r\nBad file name in module KAVLORN  at address 1E6B:01A6\r\n'
 check_file keyboard_device KYBD: \

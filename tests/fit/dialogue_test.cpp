@@ -232,6 +232,21 @@ TEST(DataFiles, MemoryThatRunsOutIsItsReport) {
             "\r\nOut of memory in module KAVLORN  at address 1E6B:0000\r\n");
 }
 
+// A terminal too big for the memory there is: the display cannot be made, and the report and
+// the end go to the terminal as a stream's bytes, the key wait included.
+TEST(DataFiles, NoMemoryForTheDisplayIsTheReport) {
+  TestHost host("typed-too-early", {.input_is_console = true, .output_is_console = true});
+  host.console.display_runs_out_of_memory = true;
+  host.console.keys_after_pause = "k";
+  const Outcome run = RunWith(host);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
+            "\r\nOut of memory in module KAVLORN  at address 1E6B:0000\r\n"
+            "\r\nHit any key to return to system\r\n");
+  EXPECT_EQ(host.console.discarded, "typed-too-early");
+  EXPECT_FALSE(host.console.ReadInputByte().has_value());  // the key was read
+}
+
 TEST(DataFiles, AtMostAThousandPairsAreRead) {
   std::string bytes;
   // x cycles through 0 to 3 so that every sum stays exact: y = 3x + 1.

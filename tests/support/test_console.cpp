@@ -1,6 +1,7 @@
 #include "tests/support/test_console.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 #include "conio/base/editing_codes.h"
@@ -73,6 +74,11 @@ void TestConsole::DiscardWaitingInput() {
   input_.clear();
   next_ = 0;
   if (pauses > 0) std::swap(input_, keys_after_pause);
+}
+
+Position TestConsole::StartCursor() {
+  if (display_runs_out_of_memory) throw std::bad_alloc();
+  return start_cursor;
 }
 
 bool TestConsole::BreakKeyTyped() {

@@ -66,7 +66,8 @@ class TestConsole : public conio::host::Console {
   // the text window from rows_dropped + 1 on, each cut or padded, and the
   // bottom row.
   void ResizeDisplay(ScreenSize size, int rows_dropped) override;
-  Position StartCursor() override { return start_cursor; }
+  // Throws std::bad_alloc when the display runs out of memory.
+  Position StartCursor() override;
   // Cells outside the screen are a fault of the display and throw.
   void PutCells(Position at, std::string_view codes) override;
   void ScrollTextWindow() override;
@@ -76,7 +77,8 @@ class TestConsole : public conio::host::Console {
   std::string output;  // what reached standard output
   int output_writes = 0;
   ScreenGrid screen;
-  Position start_cursor;  // where the terminal's cursor stands at start
+  Position start_cursor;                    // where the terminal's cursor stands at start
+  bool display_runs_out_of_memory = false;  // no memory for the display's cells
   int pauses = 0;
   // The cursor's shape at each read of a byte.
   std::vector<CursorShape> shapes_at_read;
