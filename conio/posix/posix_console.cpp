@@ -163,21 +163,39 @@ bool PosixConsole::InputWaiting(int timeout_ms) {
 // it ends any read. SIGWINCH interrupts the read (its handler does not
 // restart calls), and the window-change pipe keeps every change from a
 // signal and from a resume. A change that comes in the instant between the
-// look at the pipe and the read is taken at the next key.
+// look at the pipe and the read is taken at the next key. The drawing goes
+// out before the size is looked at, so the cursor stands where the renderer
+// counts it, and again after, so a redraw at the new size is not left
+// waiting while the read blocks.
 bool PosixConsole::WaitForInput() {
   for (;;) {
     Flush();
-    if (TakeWindowChange()) FollowWindowSize();
-    if (std::exchange(size_changed_, false)) return false;
+    if (SizeChangeWaiting()) return false;
+    Flush();
     if (!typed_ahead_.empty()) return true;
     unsigned char byte = 0;
     const ssize_t got = ::read(STDIN, &byte, 1);
     if (got == 1) {
       KeepTyped(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+    } else if (got < 0 && errno == EAGAIN) {
+      WaitForKeyOrWindowChange();
     } else if (got == 0 || errno != EINTR) {
       return true;  // the next read tells what went wrong
     }
   }
+}
+
+// A terminal left non-blocking by whoever shares it: poll stands in for the
+// read's wait, and it watches the window-change pipe too, since SIGWINCH
+// may come before the poll begins.
+void PosixConsole::WaitForKeyOrWindowChange() {
+  pollfd waits[2] = {{STDIN, POLLIN, 0}, {WindowChangeFd(), POLLIN, 0}};
+  ::poll(waits, waits[1].fd >= 0 ? 2 : 1, -1);
+}
+
+bool PosixConsole::SizeChangeWaiting() {
+  if (TakeWindowChange()) FollowWindowSize();
+  return std::exchange(size_changed_, false);
 }
 
 bool PosixConsole::ReadWaiting() {
@@ -207,16 +225,31 @@ void PosixConsole::KeepTyped(std::string_view bytes) {
   if (late_answer_->Answered()) late_answer_.reset();
 }
 
-void PosixConsole::FollowWindowSize() {
+void PosixConsole::FollowWindowSize(bool cursor_tells) {
   if (!renderer_) return;
   const std::optional<ScreenSize> size = WindowSize(display_fd_);
   if (!size || *size == terminal_size_) return;
   terminal_size_ = *size;
-  if (renderer_->TakeTerminalSize(*size)) {
+  const std::optional<Position> cursor = cursor_tells ? CursorAfterChange() : std::nullopt;
+  if (renderer_->TakeTerminalSize(*size, cursor)) {
     size_changed_ = true;
     return;
   }
   SetCursorRestore(display_fd_, renderer_->RestoreBytes());
+}
+
+// Where the terminal put its cursor when it took its new size, which tells
+// where it moved the rows. Asked only of a terminal that answered at the
+// start and has no answer outstanding, so a silent one costs no wait.
+std::optional<Position> PosixConsole::CursorAfterChange() {
+  if (!cursor_answers_ || late_answer_) return std::nullopt;
+  const std::optional<Position> at = AskCursor();
+  cursor_answers_ = at.has_value();
+  return at;
+}
+
+std::optional<int> PosixConsole::RowsMovedUp() const {
+  return renderer_ ? renderer_->RowsMovedUp() : std::nullopt;
 }
 
 ScreenSize PosixConsole::DisplaySize() const {
@@ -260,8 +293,9 @@ void PosixConsole::Flush() {
   }
   if (!renderer_) return;
   if (TakeResumed()) {
-    // Resized while stopped: the display takes the new size first.
-    FollowWindowSize();
+    // Resized while stopped: the display takes the new size first. The shell
+    // has moved the cursor meanwhile, so it tells nothing of the rows.
+    FollowWindowSize(false);
     if (!size_changed_) renderer_->Redraw();
   }
   const std::string bytes = renderer_->TakeBytes();
@@ -317,6 +351,7 @@ Position PosixConsole::StartCursor() {
     at = AskCursor();
     if (ResumeCount() == resumes) break;
   }
+  cursor_answers_ = at.has_value();
   return renderer_->Start(at);
 }
 

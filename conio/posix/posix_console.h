@@ -25,6 +25,7 @@ class PosixConsole final : public Console {
   std::optional<unsigned char> ReadInputByte() override;
   bool InputWaiting(int timeout_ms) override;
   bool WaitForInput() override;
+  bool SizeChangeWaiting() override;
   void DiscardWaitingInput() override;
   bool BreakKeyTyped() override;
   void WriteOutput(std::string_view bytes) override;
@@ -37,6 +38,7 @@ class PosixConsole final : public Console {
 
   bool HasDisplay() const override { return renderer_.has_value(); }
   ScreenSize DisplaySize() const override;
+  std::optional<int> RowsMovedUp() const override;
   void ResizeDisplay(ScreenSize size, int rows_dropped) override;
   Position StartCursor() override;
   void PutCells(Position at, std::string_view codes) override;
@@ -51,8 +53,11 @@ class PosixConsole final : public Console {
   void KeepTyped(std::string_view bytes);
   // What the terminal has sent, through KeepTyped; false at its end.
   bool ReadWaiting();
-  // The terminal's size read again after a change or a resume.
-  void FollowWindowSize();
+  // The terminal's size read again after a change or a resume; where its
+  // cursor went tells where its rows went, unless others moved it.
+  void FollowWindowSize(bool cursor_tells = true);
+  std::optional<Position> CursorAfterChange();
+  void WaitForKeyOrWindowChange();
 
   ConsoleFlags flags_;
   // The terminal that shows the display: standard output when it is one,
@@ -64,6 +69,8 @@ class PosixConsole final : public Console {
   // not taken it yet.
   bool size_changed_ = false;
   std::optional<TerminalRenderer> renderer_;  // when there is a display
+  // The terminal answered the last cursor query in time.
+  bool cursor_answers_ = false;
   // The cursor query got no answer in time: a late one is still looked for.
   std::optional<CursorReportScanner> late_answer_;
   // Bytes for a standard output that is not the terminal, not yet written.

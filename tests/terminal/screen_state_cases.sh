@@ -17,6 +17,36 @@ predict_resized() {
   KAVLORN_MODEL_RESIZES=$resizes predict "$@"
 }
 
+# The terminal's whole history and screen, oldest row first, as the rows of HISTORY: rows that
+# the terminal folded joined again, trailing blanks cut, the empty rows after the last cut.
+capture_history() {
+  mapfile -t HISTORY < <(tm capture-pane -p -J -S - -E - -t "$CASE" | sed 's/ *$//')
+  while ((${#HISTORY[@]} > 0)) && [[ -z ${HISTORY[-1]} ]]; do unset 'HISTORY[-1]'; done
+}
+
+# expect_history_is_model START_ROW SHELL_ROW...: after a normal end, the terminal's history and
+# screen hold the shell's rows, each once, and right below them every row of the program once:
+# the model's rows from its start row on, those it lost and those on its screen, to its cursor's
+# row, where the shell wrote DONE:0. Wherever the terminal put a row when its size changed, no
+# row is there twice or missing.
+expect_history_is_model() {
+  local start_row=$1 r
+  shift
+  local -a model=() want
+  for r in "${MODEL_LOST[@]}" "${MODEL_ROWS[@]}"; do model+=("${r%"${r##*[! ]}"}"); done
+  local cursor_row=$((${#MODEL_LOST[@]} + ${MODEL_CURSOR%% *} - 1))
+  want=("$@" "${model[@]:start_row-1:cursor_row-start_row+1}" "DONE:0")
+  wait_file "$WORK/$CASE.after" "the terminal mode after the run"
+  capture_history
+  for r in "${!want[@]}"; do
+    [[ ${HISTORY[r]-} == "${want[r]}" ]] && continue
+    printf '  history %3d |%s|   want |%s|\n' "$r" "${HISTORY[r]-}" "${want[r]}"
+    fail "history row $r differs from the model's"
+  done
+  ((${#HISTORY[@]} == ${#want[@]})) ||
+    fail "the history has ${#HISTORY[@]} rows, ${#want[@]} wanted; after them: ${HISTORY[*]:${#want[@]}}"
+}
+
 # The function-key line that the model shows on its last row is blanked at the end.
 model_key_line_blanked() {
   local last=$((${#MODEL_ROWS[@]} - 1))
@@ -61,30 +91,44 @@ case_resize_shrink() {
   some_row_is "Number of points read =  3 " || fail "the count's row is not whole"
 }
 
-# Narrowed from 80 to 40 columns at x(1) with 60 digits typed: the line is shown again wrapped at
-# 40, 30 Backspaces take 30 digits off the screen, and after Ctrl-U and 7 nothing else is left.
+# Narrowed from 80 to 40 columns at x(1) with 60 digits typed, below FILL rows of the shell (0:
+# after a clear): the line is shown again wrapped at 40 right below the prompt, 30 Backspaces
+# take 30 digits off the screen, and after Ctrl-U and 7 nothing else is left. The terminal folds
+# the long row, and may push the top row into its scrollback for it: the shell's rows and the
+# program's show once each all the same.
 case_resize_narrow_while_editing() {
-  start_case resize_narrow 80 25 0 clear
+  local fill=$1 r
+  local -a shell=()
+  for ((r = 1; r <= fill; r++)); do shell+=("fill $r"); done
+  if ((fill == 0)); then start_case resize_narrow 80 25 0 clear; else start_case "resize_narrow_below_$fill" 80 25 "$fill"; fi
+  local x_row=$((fill + 7))
   type_when_asked $'n\r'
-  wait_rows 7 "x(1) = "
+  wait_rows "$x_row" "x(1) = "
   wait_reading_terminal "$(kavlorn_pid)"
   local digits=123456789012345678901234567890123456789012345678901234567890
   tm send-keys -t "$CASE" -l "$digits"
-  wait_rows 7 "x(1) = $digits"
+  wait_rows "$x_row" "x(1) = $digits"
   wait_reading_terminal "$(kavlorn_pid)"
   resize_pane 40 25
-  wait_rows 7 "x(1) = ${digits:0:33}" "${digits:33}" ""
-  wait_cursor "shown 9 28"
+  wait_until "the line wrapped at 40 below its prompt" rows_match_anywhere \
+    "Enter x,y:" "x(1) = ${digits:0:33}" "${digits:33}" ""
+  wait_reading_terminal "$(kavlorn_pid)"
   local b
   for ((b = 0; b < 30; b++)); do tm send-keys -t "$CASE" BSpace; done
-  wait_rows 7 "x(1) = ${digits:0:30}" ""
-  wait_cursor "shown 8 38"
+  wait_until "30 digits taken off" rows_match_anywhere "Enter x,y:" "x(1) = ${digits:0:30}" ""
   tm send-keys -t "$CASE" C-u 7
-  wait_rows 7 "x(1) = 7" ""
+  wait_until "the line after Ctrl-U and 7" rows_match_anywhere "Enter x,y:" "x(1) = 7" ""
   type_when_asked $'\r3\r\r2\r5\rn\r'
-  predict_resized "$((2 + 60)):40x25" 80 25 1 1 \
-    $'n\r'"$digits$(printf '\x7f%.0s' {1..30})"$'\x157\r3\r\r2\r5\rn\r'
-  expect_normal_end_as_model
+  predict_resized "$((2 + 60)):40x25" 80 25 $((fill + 1)) 1 \
+    $'n\r'"$digits$(printf '\x7f%.0s' {1..30})"$'\x157\r3\r\r2\r5\rn\r' "$fill"
+  expect_history_is_model $((fill + 1)) "${shell[@]}"
+}
+
+# rows_match_anywhere TEXT...: some rows in a row show the TEXTs, as row_is sees them.
+rows_match_anywhere() {
+  local r
+  for r in "${!SCREEN[@]}"; do rows_are "$r" "$@" && return 0; done
+  return 1
 }
 
 # Stopped at x(1), the window shrunk to 40x12 meanwhile, then fg: the display is drawn at the new
@@ -257,7 +301,8 @@ run case_resume_keeps_the_rows_above
 run case_background_start
 run case_resize_grow
 run case_resize_shrink
-run case_resize_narrow_while_editing
+run case_resize_narrow_while_editing 0
+run case_resize_narrow_while_editing 3
 run case_resize_while_stopped
 for size in "1 1" "80 1" "40 1" "40 2"; do
   # shellcheck disable=SC2086 # COLUMNS ROWS

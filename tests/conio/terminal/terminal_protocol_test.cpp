@@ -129,8 +129,9 @@ TEST(TerminalRenderer, Scrolling) {
 }
 
 // After a stop the shell has written on the screen: every row comes back as
-// the program drew it (blank where it drew nothing), scrolled as the window
-// scrolled, then the cursor at its place in its shape.
+// the program drew it (blank where it drew nothing, each row blanked whole
+// first), scrolled as the window scrolled, then the cursor at its place in
+// its shape.
 TEST(TerminalRenderer, RedrawShowsEveryRowAsDrawn) {
   TerminalRenderer renderer = At({1, 1}, false, {6, 4});
   renderer.PutCells({1, 1}, "top");
@@ -143,7 +144,8 @@ TEST(TerminalRenderer, RedrawShowsEveryRowAsDrawn) {
   renderer.TakeBytes();
   renderer.Redraw();
   EXPECT_EQ(renderer.TakeBytes(),
-            COLOURS + "\x1b[1;1Hfull?!\x1b[2;1H ab\x1b[K\x1b[3;1H\x1b[K\x1b[4;1Hkey\x1b[K" +
+            COLOURS +
+                "\x1b[1;1H\x1b[2Kfull?!\x1b[2;1H\x1b[2K ab\x1b[3;1H\x1b[2K\x1b[4;1H\x1b[2Kkey" +
                 "\x1b[?25h\x1b[1 q\x1b[2A");
   renderer.SetCursorShape(CursorShape::kHidden);
   renderer.TakeBytes();
@@ -166,14 +168,14 @@ TEST(TerminalRenderer, ARedrawDrawsOnlyWhatTheProgramOwns) {
   renderer.PlaceCursor({3, 2});
   renderer.TakeBytes();
   renderer.Redraw();
-  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "\x1b[2;5Hab\x1b[3;1Hc\x1b[K\x1b[?25h");
+  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "\x1b[2;5Hab\x1b[3;1H\x1b[2Kc\x1b[?25h");
   // Once its first row has scrolled off, every row is the program's.
   renderer.ScrollTextWindow();
   renderer.ScrollTextWindow();
   renderer.TakeBytes();
   renderer.Redraw();
   EXPECT_EQ(renderer.TakeBytes(),
-            COLOURS + "\x1b[1;1Hc\x1b[K\x1b[2;1H\x1b[K\x1b[3;1H\x1b[K\x1b[?25h\x1b[2G");
+            COLOURS + "\x1b[1;1H\x1b[2Kc\x1b[2;1H\x1b[2K\x1b[3;1H\x1b[2K\x1b[?25h\x1b[2G");
 }
 
 // After a resize the model is drawn again in full at the new size, each row
@@ -193,7 +195,8 @@ TEST(TerminalRenderer, AResizeDrawsTheModelAgainAtTheNewSize) {
   EXPECT_EQ(renderer.Size(), (ScreenSize{4, 3}));
   renderer.PlaceCursor({2, 2});
   EXPECT_EQ(renderer.TakeBytes(),
-            COLOURS + "\x1b[1;1Hseco\x1b[2;1Hxque\x1b[3;1H\x1b[K\x1b[?25h" + "\x1b[1A\x1b[2G");
+            COLOURS + "\x1b[1;1H\x1b[2Kseco\x1b[2;1H\x1b[2Kxque\x1b[3;1H\x1b[2K\x1b[?25h" +
+                "\x1b[1A\x1b[2G");
 }
 
 // A terminal of one row shows the text window's row; the bottom row has no
