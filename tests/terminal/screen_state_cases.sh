@@ -131,6 +131,68 @@ rows_match_anywhere() {
   return 1
 }
 
+# Thirty rows of the shell fill the screen and its scrollback before the program starts on the
+# bottom row; at the first prompt the window shrinks to 40x10, or a 40x12 window grows to 40x20,
+# which pulls rows of the scrollback back in. The shell's rows stay as the terminal keeps them,
+# each once, and the program's rows come right below them, in the screen and in the history.
+case_resize_below_shell_rows() {
+  local from_rows=$1 to_rows=$2 r
+  local -a shell=()
+  for ((r = 1; r <= 30; r++)); do shell+=("fill $r"); done
+  start_case "resize_${from_rows}_to_${to_rows}_below_shell_rows" 40 "$from_rows" 30
+  wait_until "the first prompt" some_row_is "$FIRST_PROMPT"
+  wait_reading_terminal "$(kavlorn_pid)"
+  resize_pane 40 "$to_rows"
+  wait_until "the banner right below the shell's last row" rows_match_anywhere "fill 30" \
+    "${BANNER[0]}"
+  wait_until "the prompt on the row above the bottom row" row_is $((to_rows - 2)) \
+    "${FIRST_PROMPT% }"
+  type_when_asked "$KEYBOARD_KEYS"
+  predict_resized "0:40x$to_rows" 40 "$from_rows" "$from_rows" 1 "$KEYBOARD_KEYS" 30
+  expect_history_is_model "$from_rows" "${shell[@]}"
+}
+
+# A change of size that leaves the model's size as it was is drawn at once, with no key typed:
+# a window of one row and then two at x(1) with the key line shown (the prompt's row comes back
+# to row 1, the key line to row 2), the same at the closing prompt, and a window past the
+# largest size the model follows, grown by five rows (the key line on the new bottom row). With
+# WHAT ending in _silent, a link drops the answers to the cursor query, so the program learns
+# nothing of where the terminal moved its rows and redraws its model as it stands.
+case_resize_same_model_size() {
+  local what=$1 columns=$2 rows=$3 keys=$4 row_text=$5 bottom_text=$6
+  shift 6
+  if [[ $what == *_silent ]]; then
+    [[ -n $PROXY ]] || return 0
+    CASE_ENV=(WRAP="$PROXY drop")
+  fi
+  start_case "same_model_size_$what" "$columns" "$rows" 0 clear
+  type_when_asked "$keys"
+  wait_until "the prompt" some_row_is "$row_text"
+  wait_reading_terminal "$(kavlorn_pid)"
+  [[ -n $bottom_text ]] && tm send-keys -t "$CASE" C-t && wait_rows $((rows - 1)) "$bottom_text"
+  local size
+  for size in "$@"; do
+    wait_reading_terminal "$(kavlorn_pid)"
+    resize_pane "${size%x*}" "${size#*x}"
+  done
+  local last_rows=${size#*x}
+  if ((last_rows == 2)); then
+    wait_rows 0 "$row_text" "$bottom_text"
+  else
+    wait_rows $((last_rows - 1)) "$bottom_text"
+    wait_until "the prompt's row" some_row_is "$row_text"
+  fi
+  wait_reading_terminal "$(kavlorn_pid)"
+  if [[ $row_text != "Hit any key"* ]]; then
+    tm send-keys -t "$CASE" C-c
+    wait_until "the closing prompt" some_row_is "Hit any key to return to system"
+    wait_reading_terminal "$(kavlorn_pid)"
+  fi
+  tm send-keys -t "$CASE" -l x
+  wait_file "$WORK/$CASE.after" "the terminal mode after the run"
+  expect_mode_restored
+}
+
 # Stopped at x(1), the window shrunk to 40x12 meanwhile, then fg: the display is drawn at the new
 # size (a stopped program gets no SIGWINCH) and the next digit lands after its prompt.
 case_resize_while_stopped() {
@@ -304,6 +366,15 @@ run case_resize_shrink
 run case_resize_narrow_while_editing 0
 run case_resize_narrow_while_editing 3
 run case_resize_while_stopped
+run case_resize_below_shell_rows 25 10
+run case_resize_below_shell_rows 12 20
+# Rows drawn again end where their last character stands.
+KEY_LINE_40="1       2       3       4       5"
+run case_resize_same_model_size key_line 40 12 $'n\r' "x(1) =" "$KEY_LINE_40" 40x1 40x2
+run case_resize_same_model_size key_line_silent 40 12 $'n\r' "x(1) =" "$KEY_LINE_40" 40x1 40x2
+run case_resize_same_model_size closing_prompt 132 12 $'\rnosuch.dat\r' \
+  "Hit any key to return to system" "" 132x1 132x2
+run case_resize_same_model_size past_the_bound 40 1030 $'n\r' "x(1) =" "$KEY_LINE_40" 40x1035
 for size in "1 1" "80 1" "40 1" "40 2"; do
   # shellcheck disable=SC2086 # COLUMNS ROWS
   run case_tiny_terminal $size
