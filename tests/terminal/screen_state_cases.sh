@@ -3,11 +3,16 @@
 # link loses or delays the answer to the cursor query, an earlier program left the terminal in an
 # odd state, a stop or a start in the background, and terminals far smaller or larger than usual.
 
-# resize_pane COLUMNS ROWS: the window takes the size, as a user dragging it would.
+# resize_pane COLUMNS ROWS: the window takes the size, as a user dragging it would. tmux hands
+# the size to the pane's terminal a while after it takes it itself, so both are awaited.
 resize_pane() {
   tm resize-window -t "$CASE" -x "$1" -y "$2" || fail "tmux could not resize the window"
   wait_until "the pane at $1x$2" pane_size_is "$1x$2"
+  local tty
+  tty=$(tm display-message -p -t "$CASE" '#{pane_tty}')
+  wait_until "the pane's terminal at $1x$2" tty_size_is "$tty" "$2 $1"
 }
+tty_size_is() { [[ $(stty size <"$1" 2>/dev/null) == "$2" ]]; }
 pane_size_is() { [[ $(tm display-message -p -t "$CASE" '#{pane_width}x#{pane_height}') == "$1" ]]; }
 
 # predict_resized RESIZES ARGUMENT...: predict, with the model's changes of size.
