@@ -169,8 +169,9 @@ bool PosixConsole::InputWaiting(int timeout_ms) {
 // waiting while the read blocks.
 bool PosixConsole::WaitForInput() {
   for (;;) {
+    if (TakeResumed()) FollowResume(true);
     Flush();
-    if (SizeChangeWaiting()) return false;
+    if (TakeSizeChange(true)) return false;
     Flush();
     if (!typed_ahead_.empty()) return true;
     unsigned char byte = 0;
@@ -194,7 +195,11 @@ void PosixConsole::WaitForKeyOrWindowChange() {
 }
 
 bool PosixConsole::SizeChangeWaiting() {
-  if (TakeWindowChange()) FollowWindowSize();
+  return TakeSizeChange(false);
+}
+
+bool PosixConsole::TakeSizeChange(bool at_key_wait) {
+  if (TakeWindowChange()) FollowWindowSize(at_key_wait);
   return std::exchange(size_changed_, false);
 }
 
@@ -225,12 +230,12 @@ void PosixConsole::KeepTyped(std::string_view bytes) {
   if (late_answer_->Answered()) late_answer_.reset();
 }
 
-void PosixConsole::FollowWindowSize(bool cursor_tells) {
+void PosixConsole::FollowWindowSize(bool at_key_wait) {
   if (!renderer_) return;
   const std::optional<ScreenSize> size = WindowSize(display_fd_);
   if (!size || *size == terminal_size_) return;
   terminal_size_ = *size;
-  const std::optional<Position> cursor = cursor_tells ? CursorAfterChange() : std::nullopt;
+  const std::optional<Position> cursor = at_key_wait ? CursorAfterChange() : std::nullopt;
   if (renderer_->TakeTerminalSize(*size, cursor)) {
     size_changed_ = true;
     return;
@@ -240,7 +245,9 @@ void PosixConsole::FollowWindowSize(bool cursor_tells) {
 
 // Where the terminal put its cursor when it took its new size, which tells
 // where it moved the rows. Asked only of a terminal that answered at the
-// start and has no answer outstanding, so a silent one costs no wait.
+// start and has no answer outstanding, so a silent one costs no wait, and
+// only at a key wait: the keys read with the answer are the program's then,
+// where elsewhere they stay in the terminal for the shell.
 std::optional<Position> PosixConsole::CursorAfterChange() {
   if (!cursor_answers_ || late_answer_) return std::nullopt;
   const std::optional<Position> at = AskCursor();
@@ -292,14 +299,27 @@ void PosixConsole::Flush() {
     stream_pending_.clear();
   }
   if (!renderer_) return;
-  if (TakeResumed()) {
-    // Resized while stopped: the display takes the new size first. The shell
-    // has moved the cursor meanwhile, so it tells nothing of the rows.
-    FollowWindowSize(false);
-    if (!size_changed_) renderer_->Redraw();
-  }
+  if (TakeResumed()) FollowResume(false);
   const std::string bytes = renderer_->TakeBytes();
   WriteAll(display_fd_, bytes);
+  const std::string stop = renderer_->StopBytes();
+  if (stop != stop_bytes_) SetStopBytes(display_fd_, stop_bytes_ = stop);
+}
+
+// The stop blanked the program's rows and left the shell the cursor on the
+// first one; where the cursor stands now, after what the shell wrote, the
+// display goes on, at the size the terminal took meanwhile. Nothing is
+// drawn until the terminal has told. Asked only at a key wait of a program
+// in the foreground (CursorAfterChange); else the display is drawn again
+// where it was.
+void PosixConsole::FollowResume(bool at_key_wait) {
+  renderer_->HandBack();
+  const bool foreground = ::tcgetpgrp(display_fd_) == ::getpgrp();
+  const std::optional<Position> cursor =
+      at_key_wait && foreground ? CursorAfterChange() : std::nullopt;
+  terminal_size_ = WindowSize(display_fd_).value_or(terminal_size_);
+  if (renderer_->TakeResume(terminal_size_, cursor)) size_changed_ = true;
+  SetCursorRestore(display_fd_, renderer_->RestoreBytes());
 }
 
 int PosixConsole::ExitStatus(int status) const {
@@ -348,6 +368,8 @@ Position PosixConsole::StartCursor() {
   std::optional<Position> at;
   for (;;) {
     const int resumes = ResumeCount();
+    // A resume before the start is this one: nothing is drawn to follow it.
+    TakeResumed();
     at = AskCursor();
     if (ResumeCount() == resumes) break;
   }

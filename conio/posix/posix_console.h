@@ -53,9 +53,11 @@ class PosixConsole final : public Console {
   void KeepTyped(std::string_view bytes);
   // What the terminal has sent, through KeepTyped; false at its end.
   bool ReadWaiting();
-  // The terminal's size read again after a change or a resume; where its
-  // cursor went tells where its rows went, unless others moved it.
-  void FollowWindowSize(bool cursor_tells = true);
+  // The terminal's size read again after a change; where its cursor went
+  // tells where its rows went, when it is asked at a key wait.
+  void FollowWindowSize(bool at_key_wait);
+  void FollowResume(bool at_key_wait);
+  bool TakeSizeChange(bool at_key_wait);
   std::optional<Position> CursorAfterChange();
   void WaitForKeyOrWindowChange();
 
@@ -77,6 +79,9 @@ class PosixConsole final : public Console {
   std::string stream_pending_;
   // The first failure of a write to it, as an errno; 0 while none failed.
   int stream_error_ = 0;
+  // What a stop writes to clear the display for the shell, as last handed
+  // to the stop's handler.
+  std::string stop_bytes_;
   // Keys that came in while the terminal's answer to the cursor query was
   // awaited; they are read before anything else.
   std::string typed_ahead_;

@@ -35,6 +35,10 @@ sigjmp_buf interrupt_jump;
 char cursor_restore[64];
 volatile sig_atomic_t cursor_restore_length = 0;
 volatile sig_atomic_t cursor_restore_fd = -1;
+// What a stop writes after them: the program's rows cleared for the shell.
+char stop_bytes[64];
+volatile sig_atomic_t stop_bytes_length = 0;
+volatile sig_atomic_t stop_bytes_fd = -1;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t resumes = 0;  // every resume, counted
 
@@ -123,6 +127,8 @@ void InstallInterruptUnlessIgnored() {
 
 void OnStop(int) {
   RestoreSaved();
+  if (stop_bytes_length > 0)
+    WriteAll(stop_bytes_fd, {stop_bytes, static_cast<std::size_t>(stop_bytes_length)});
   Install(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -204,6 +210,15 @@ RawTerminalGuard::~RawTerminalGuard() {
   raw_active = 0;
   interrupt_key_on = 0;
   cursor_restore_length = 0;
+  stop_bytes_length = 0;
+}
+
+void SetStopBytes(int fd, std::string_view bytes) {
+  stop_bytes_length = 0;
+  const std::size_t length = std::min(bytes.size(), sizeof stop_bytes);
+  std::memcpy(stop_bytes, bytes.data(), length);
+  stop_bytes_fd = fd;
+  stop_bytes_length = static_cast<sig_atomic_t>(length);
 }
 
 void SetCursorRestore(int fd, std::string_view bytes) {

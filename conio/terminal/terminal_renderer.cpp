@@ -161,16 +161,50 @@ void TerminalRenderer::PlaceCursor(Position at) {
 }
 
 bool TerminalRenderer::TakeTerminalSize(ScreenSize terminal, std::optional<Position> cursor) {
-  moved_up_.reset();
   // Only a cursor that stood where the model says tells where the rows went.
-  if (cursor && at_known_ && !redraw_pending_) {
-    const int first_row = cursor->row - RowsUpToCursor(terminal.columns, cursor->column);
+  std::optional<int> first_row;
+  if (cursor && at_known_ && !redraw_pending_)
+    first_row = cursor->row - RowsUpToCursor(terminal.columns, cursor->column);
+  return Follow(terminal, first_row);
+}
+
+bool TerminalRenderer::Follow(ScreenSize terminal, std::optional<int> first_row) {
+  moved_up_.reset();
+  if (first_row) {
     const int offset = std::max(0, terminal.rows - DisplayModelSize(terminal).rows);
-    moved_up_ = first_.row - (first_row - offset);
+    moved_up_ = first_.row - (*first_row - offset);
   }
   if (DisplayModelSize(terminal) != Size() || moved_up_.value_or(0) != 0) return true;
   Resize(terminal, 0);
   return false;
+}
+
+void TerminalRenderer::HandBack() {
+  handed_back_ = true;
+  out_.clear();
+}
+
+bool TerminalRenderer::TakeResume(ScreenSize terminal, std::optional<Position> cursor) {
+  handed_back_ = false;
+  at_known_ = false;
+  std::optional<int> first_row;
+  if (cursor) first_row = cursor->row + (cursor->column > 1 ? 1 : 0);
+  // Even when nothing moved it is drawn again in full: the shell wrote over it.
+  return Follow(terminal, first_row);
+}
+
+// The first row is blanked from the first cell and the rows below it whole,
+// never the screen from its top left cell, which a terminal may push into
+// its scrollback first (tmux does).
+std::string TerminalRenderer::StopBytes() const {
+  if (!has_drawing_ || !Shown(first_.row)) return {};
+  const int row = TerminalRow(first_.row);
+  const std::string first_cell =
+      std::string(CSI) + std::to_string(row) + ';' + std::to_string(first_.column) + 'H';
+  std::string bytes = first_cell + std::string(ERASE_TO_ROW_END);
+  if (row == terminal_.rows) return bytes;
+  bytes += std::string(CSI) + std::to_string(row + 1) + ";1H\x1b[J";
+  return bytes + first_cell;
 }
 
 // A terminal that folds puts each row on as many rows as its written
@@ -326,6 +360,10 @@ void TerminalRenderer::SetCursorShape(CursorShape shape) {
 }
 
 std::string TerminalRenderer::TakeBytes() {
+  if (handed_back_) {
+    out_.clear();
+    return {};
+  }
   if (!started_) return std::exchange(out_, {});
   start_taken_ = true;
   if (redraw_pending_) Redraw();

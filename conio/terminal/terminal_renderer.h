@@ -96,11 +96,25 @@ class TerminalRenderer {
   // again in full at the next TakeBytes, after the model's own changes.
   void Resize(ScreenSize terminal, int rows_dropped);
   // The display as the program drew it, for a terminal whose screen others
-  // have written on meanwhile (after a stop): every row from the program's
-  // first cell on, the bottom row when the program has drawn on it, the
-  // cursor at its place and in its shape. Rows above the first cell are the
-  // shell's and stay; before anything is drawn there is nothing to draw.
+  // have written on meanwhile: every row from the program's first cell on,
+  // the bottom row when the program has drawn on it, the cursor at its place
+  // and in its shape. Rows above the first cell are the shell's and stay;
+  // before anything is drawn there is nothing to draw.
   void Redraw();
+  // What hands the screen to the shell at a stop: the program's rows from
+  // its first cell on blanked, and the cursor on that cell, where the shell
+  // writes next. Empty while that cell is off the terminal.
+  std::string StopBytes() const;
+  // Resumed after a stop: the shell has moved the cursor, so nothing goes
+  // out until TakeResume tells where it stands (what is drawn meanwhile is
+  // drawn then).
+  void HandBack();
+  // The terminal has this size after a stop, and its cursor stood at
+  // `cursor` when it told: the display goes on from the start of that row,
+  // or of the next when the shell left text on it, below what the shell
+  // wrote; with no answer it is drawn again where it was. Gives whether the
+  // display model must follow, as TakeTerminalSize does.
+  bool TakeResume(ScreenSize terminal, std::optional<Position> cursor);
 
   // All that was drawn since the last call, the cursor moved to its place
   // last.
@@ -126,6 +140,9 @@ class TerminalRenderer {
   // this width, and what its cursor's column there says of its folding.
   int RowsUpToCursor(int width, int answered_column);
   void ScrollDroppedRows();
+  // TakeTerminalSize's work, with the terminal row of the program's first
+  // row when the terminal's cursor told it.
+  bool Follow(ScreenSize terminal, std::optional<int> first_row);
   void ShowCursorShape();
   bool BottomRowDrawn() const;
 
@@ -152,6 +169,7 @@ class TerminalRenderer {
   bool has_drawing_ = false;       // the program drew, shown or not
   bool bottom_row_owned_ = false;  // the program drew on row R, or a resize made it its
   bool redraw_pending_ = false;
+  bool handed_back_ = false;  // stopped and resumed: the shell's cursor is not yet found
   // What the program drew, row by row: R rows of W codes.
   std::vector<std::string> cells_;
   // How many columns of each row the terminal counts as written (blanks

@@ -22,36 +22,6 @@ predict_resized() {
   KAVLORN_MODEL_RESIZES=$resizes predict "$@"
 }
 
-# The terminal's whole history and screen, oldest row first, as the rows of HISTORY: rows that
-# the terminal folded joined again, trailing blanks cut, the empty rows after the last cut.
-capture_history() {
-  mapfile -t HISTORY < <(tm capture-pane -p -J -S - -E - -t "$CASE" | sed 's/ *$//')
-  while ((${#HISTORY[@]} > 0)) && [[ -z ${HISTORY[-1]} ]]; do unset 'HISTORY[-1]'; done
-}
-
-# expect_history_is_model START_ROW SHELL_ROW...: after a normal end, the terminal's history and
-# screen hold the shell's rows, each once, and right below them every row of the program once:
-# the model's rows from its start row on, those it lost and those on its screen, to its cursor's
-# row, where the shell wrote DONE:0. Wherever the terminal put a row when its size changed, no
-# row is there twice or missing.
-expect_history_is_model() {
-  local start_row=$1 r
-  shift
-  local -a model=() want
-  for r in "${MODEL_LOST[@]}" "${MODEL_ROWS[@]}"; do model+=("${r%"${r##*[! ]}"}"); done
-  local cursor_row=$((${#MODEL_LOST[@]} + ${MODEL_CURSOR%% *} - 1))
-  want=("$@" "${model[@]:start_row-1:cursor_row-start_row+1}" "DONE:0")
-  wait_file "$WORK/$CASE.after" "the terminal mode after the run"
-  capture_history
-  for r in "${!want[@]}"; do
-    [[ ${HISTORY[r]-} == "${want[r]}" ]] && continue
-    printf '  history %3d |%s|   want |%s|\n' "$r" "${HISTORY[r]-}" "${want[r]}"
-    fail "history row $r differs from the model's"
-  done
-  ((${#HISTORY[@]} == ${#want[@]})) ||
-    fail "the history has ${#HISTORY[@]} rows, ${#want[@]} wanted; after them: ${HISTORY[*]:${#want[@]}}"
-}
-
 # The function-key line that the model shows on its last row is blanked at the end.
 model_key_line_blanked() {
   local last=$((${#MODEL_ROWS[@]} - 1))
@@ -198,27 +168,48 @@ case_resize_same_model_size() {
   expect_mode_restored
 }
 
-# Stopped at x(1), the window shrunk to 40x12 meanwhile, then fg: the display is drawn at the new
-# size (a stopped program gets no SIGWINCH) and the next digit lands after its prompt.
-case_resize_while_stopped() {
+# Stopped at x(1) below FILL rows of the shell (0: after a clear), the window resized to
+# COLUMNSxROWS meanwhile unless that is its size, then fg. The stop blanked the program's rows
+# and the shell wrote its note of the stop there, which a narrower tmux folds; on the resume the
+# shell's rows are all still there and the display comes right below the note at the new size
+# (a stopped program gets no SIGWINCH), the next digit lands after its prompt, and the history
+# holds the shell's rows and the program's once each.
+case_resumed_below_the_shell() {
+  local fill=$1 columns=$2 rows=$3 r
   CASE_ENV=(JOBS=1)
-  start_case resize_stopped 80 25 0 clear
+  if ((fill == 0)); then
+    start_case "resumed_at_${columns}x$rows" 80 25 0 clear
+  else
+    start_case "resumed_at_${columns}x${rows}_below_$fill" 80 25 "$fill"
+  fi
   local pid
   pid=$(kavlorn_pid)
   type_when_asked $'n\r'
-  wait_rows 7 "x(1) = "
+  wait_rows $((fill + 7)) "x(1) = "
   wait_reading_terminal "$pid"
   kill -s TSTP "$pid"
   wait_until "kavlorn stopped" process_stopped "$pid"
-  resize_pane 40 12
+  wait_until "the shell's note of the stop" some_row_is "~^\\[1\\]\\+ +Stopped"
+  [[ $columns$rows != 8025 ]] && resize_pane "$columns" "$rows"
   touch "$WORK/$CASE.fg"
-  wait_rows 0 "${BANNER[0]}" "${BANNER[1]}" "  y = a + b*x" "${BANNER[3]}" "" \
-    "${FIRST_PROMPT}n" "Enter x,y:" "x(1) ="
-  wait_cursor "shown 8 8"
+  wait_until "the banner again" some_row_is "${BANNER[0]}"
+  local -a shell=()
+  capture_history
+  for r in "${HISTORY[@]}"; do
+    [[ $r == "${BANNER[0]}" ]] && break
+    shell+=("$r")
+  done
+  for ((r = 1; r <= fill; r++)); do
+    [[ ${shell[r - 1]} == "fill $r" ]] || fail "the shell's row |fill $r| is not kept"
+  done
+  ((${#shell[@]} > fill)) && [[ ${shell[-1]} =~ ^\[1\]\+\ +Stopped ]] ||
+    fail "the note of the stop is not right above the banner"
+  wait_until "the display right below the note" rows_match_anywhere "${BANNER[@]:0:2}" \
+    "  y = a + b*x" "${BANNER[3]}" "" "${FIRST_PROMPT}n" "Enter x,y:" "x(1) ="
   wait_reading_terminal "$pid"
   type_when_asked $'5\r3\r\r2\r5\rn\r'
-  predict_resized "2:40x12" 80 25 1 1 $'n\r5\r3\r\r2\r5\rn\r'
-  expect_normal_end_as_model
+  predict_resized "2:${columns}x$rows" 80 25 $((fill + 1)) 1 $'n\r5\r3\r\r2\r5\rn\r' "$fill"
+  expect_history_is_model $((fill + 1)) "${shell[@]}"
 }
 
 # The cursor query goes unanswered (MODE drop), or its answer comes 0.5 s late (MODE delay) as
@@ -283,28 +274,6 @@ case_odd_modes_before_the_start() {
   [[ $(pane_modes) == "0 0 1" ]] || fail "modes left as insert, origin, wrap: $(pane_modes)"
 }
 
-# Eight rows of the shell, then the program; stopped at x(1) and resumed: the eight rows are
-# still there, and the program's rows are drawn again under them.
-case_resume_keeps_the_rows_above() {
-  CASE_ENV=(JOBS=1)
-  start_case resume_rows_above 80 25 8
-  local pid
-  pid=$(kavlorn_pid)
-  type_when_asked $'n\r'
-  wait_rows 15 "x(1) = "
-  wait_reading_terminal "$pid"
-  kill -s TSTP "$pid"
-  wait_until "kavlorn stopped" process_stopped "$pid"
-  touch "$WORK/$CASE.fg"
-  wait_rows 8 "${BANNER[0]}"
-  wait_reading_terminal "$pid"
-  rows_are 0 "fill 1" "fill 2" "fill 3" "fill 4" "fill 5" "fill 6" "fill 7" "fill 8" ||
-    fail "the shell's rows above the program were blanked"
-  type_when_asked $'1\r3\r\r2\r5\rn\r'
-  predict 80 25 9 1 "$KEYBOARD_KEYS" 8
-  expect_normal_end_as_model
-}
-
 # Started in the background, the program stops before it draws; brought to the foreground it
 # starts as a fresh start would: the shell's rows stay, and the banner is where the cursor is.
 case_background_start() {
@@ -364,13 +333,14 @@ case_huge_terminal() {
 for mode in drop delay; do run case_cursor_answer "$mode"; done
 run case_redirected_key_line
 for what in region insert nowrap; do run case_odd_modes_before_the_start "$what"; done
-run case_resume_keeps_the_rows_above
 run case_background_start
 run case_resize_grow
 run case_resize_shrink
 run case_resize_narrow_while_editing 0
 run case_resize_narrow_while_editing 3
-run case_resize_while_stopped
+run case_resumed_below_the_shell 8 80 25
+run case_resumed_below_the_shell 0 40 12
+run case_resumed_below_the_shell 3 60 20
 run case_resize_below_shell_rows 25 10
 run case_resize_below_shell_rows 12 20
 # Rows drawn again end where their last character stands.
