@@ -67,6 +67,7 @@ void TestConsole::ResizeDisplay(ScreenSize size, int rows_dropped) {
   rows.push_back(cut(screen.cells.back()));
   screen.cells = std::move(rows);
   screen.size = size;
+  rows_moved_up.reset();
   ++resizes;
 }
 
