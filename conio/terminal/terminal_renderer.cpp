@@ -222,10 +222,13 @@ int TerminalRenderer::RowsUpToCursor(int width, int answered_column) {
   const int cut_column = std::min(column, width);
   if (folded_column != cut_column && answered_column == folded_column) folds_rows_ = true;
   if (folded_column != cut_column && answered_column == cut_column) folds_rows_ = false;
-  if (!folds_rows_) return std::max(0, at_.row - first_.row);
+  if (!folds_rows_) return at_.row - first_.row;
+  // Counted back when the cursor stands above the first row.
   int rows = piece;
   for (int row = first_.row; row < at_.row; ++row)
     rows += pieces(row);
+  for (int row = at_.row; row < first_.row; ++row)
+    rows -= pieces(row);
   return rows;
 }
 
@@ -259,8 +262,11 @@ void TerminalRenderer::Resize(ScreenSize terminal, int rows_dropped) {
   const int old_offset = std::exchange(row_offset_, std::max(0, terminal.rows - rows_));
   // A model that moved on the terminal (one taller than the model) leaves
   // its old drawing above its first row, unless the terminal's cursor told
-  // where that went: it takes all its rows then.
-  first_ = first_.row - rows_dropped >= 1 && (moved_up_ || row_offset_ == old_offset)
+  // where that went, and a terminal that pushed the rows further up than the
+  // cursor's row allows the model to follow has pushed the first row off:
+  // the program takes all its rows then.
+  const bool first_row_kept = moved_up_ ? *moved_up_ <= rows_dropped : row_offset_ == old_offset;
+  first_ = first_.row - rows_dropped >= 1 && first_row_kept
                ? Position{std::min(first_.row - rows_dropped, rows_ - 1),
                           std::min(first_.column, columns_)}
                : Position{1, 1};

@@ -64,6 +64,9 @@ class TerminalRenderer {
 
   // The display model's size on this terminal (display_size.h).
   ScreenSize Size() const { return {columns_, rows_}; }
+  // The program's first cell, in the model's rows: the rows above it, and
+  // the cells left of it on its row, are the shell's.
+  Position FirstCell() const { return first_; }
 
   // The drawing starts with the terminal's cursor here, in the terminal's
   // rows and columns as its answer to the cursor query gives them, or on the
