@@ -56,8 +56,9 @@ DISPLAY=:$(<"$WORK/display")
 export DISPLAY
 
 # start_xterm NAME COLUMNS ROWS [FILL]: xterm runs kavlorn after a clear and FILL rows of the
-# shell ("fill 1", ...), then shows its status. F12 prints the screen into NAME.print, F11 the
-# saved lines and the screen.
+# shell ("fill 1", ...), then shows its status; the shell has job control, and a stopped kavlorn
+# is brought back with fg once the file NAME.fg exists. F12 prints the screen into NAME.print,
+# F11 the saved lines and the screen.
 start_xterm() {
   CASE=$1
   : >"$WORK/$CASE.print"
@@ -65,8 +66,14 @@ start_xterm() {
   env -i PATH="$PATH" HOME="$WORK" DISPLAY="$DISPLAY" LC_ALL=C \
     xterm -geometry "$2x$3" -xrm "XTerm*printerCommand: cat >>'$WORK/$CASE.print'" \
     -xrm 'XTerm*VT100.translations: #override <Key>F12: print()\n<Key>F11: print-everything()' \
-    -e sh -c 'cd "$1"; clear; i=1; while [ "$i" -le "$3" ]; do echo "fill $i"; i=$((i + 1)); done
-      "$2"; echo "DONE:$?"; exec sleep 120' sh "$WORK" "$KAVLORN" "${4:-0}" &
+    -e bash --norc --noprofile -c 'cd "$1"; clear; i=1
+      while [ "$i" -le "$3" ]; do echo "fill $i"; i=$((i + 1)); done
+      set -m; "$2"; status=$?
+      if [ "$status" -eq 148 ]; then
+        until [ -e "$4.fg" ]; do sleep 0.05; done
+        fg >/dev/null; status=$?
+      fi
+      echo "DONE:$status"; exec sleep 120' sh "$WORK" "$KAVLORN" "${4:-0}" "$WORK/$CASE" &
   XTERM=$!
   local deadline=$(($(now_ms) + WAIT_SECONDS * 1000))
   WINDOW=""
@@ -148,9 +155,11 @@ expect_model() {
 }
 
 # expect_history_is_model RESIZES ARGUMENT... (screen_model's, with FILLED_ROWS): after the end,
-# the saved lines and the screen hold the shell's FILLED_ROWS rows, each once, and right below
-# them every row of the program once, as the model has them from its start row on, lost or on
-# its screen, to its cursor's row, where DONE:0 stands.
+# the saved lines and the screen hold the shell's FILLED_ROWS rows, each once, then the rows of
+# SHELL_AFTER (the shell's note of a stop), and right below them every row of the program once,
+# as the model has them from its start row on, lost or on its screen, to its cursor's row, where
+# DONE:0 stands.
+SHELL_AFTER=()
 expect_history_is_model() {
   local resizes=$1 start_row=$4 fill=${7:-0}
   local -a lines want=() model=()
@@ -162,7 +171,8 @@ expect_history_is_model() {
   local lost=${#model[@]}
   for ((r = 0; r < rows; r++)); do model+=("${lines[r]%"${lines[r]##*[! ]}"}"); done
   for ((r = 1; r <= fill; r++)); do want+=("fill $r"); done
-  want+=("${model[@]:start_row-1:lost+${cursor%% *}-start_row}" "DONE:0")
+  want+=("${SHELL_AFTER[@]}" "${model[@]:start_row-1:lost+${cursor%% *}-start_row}" "DONE:0")
+  SHELL_AFTER=()
   wait_text "DONE:0"
   read_screen everything
   while ((${#SHOWN[@]} > 0)) && [[ -z ${SHOWN[-1]} ]]; do unset 'SHOWN[-1]'; done
@@ -236,8 +246,36 @@ case_narrow_below_shell_rows() {
   stop_xterm
 }
 
+# Three rows of the shell above the program, stopped at x(1), the window taken to 60x20 while it
+# is stopped, then fg: the stop blanked the program's rows and the shell wrote its note there;
+# the display comes back right below the note at the new size, and the history holds each row
+# of the shell and of the program once.
+case_stopped_and_resized_below_shell_rows() {
+  start_xterm stopped_below 80 25 3
+  wait_text "Read data from a file \(Y/n\)\?"
+  type_lines $'n\r'
+  wait_text "x\(1\) ="
+  pkill -TSTP -xf "$KAVLORN" || fail "no kavlorn to stop"
+  wait_text "\[1\]\+ +Stopped.*"
+  resize_window 60 20
+  touch "$WORK/$CASE.fg"
+  wait_text "x\(1\) ="
+  type_lines $'5\r3\r\r2\r5\rn\r'
+  read_screen everything
+  local r
+  SHELL_AFTER=()
+  for ((r = 3; r < ${#SHOWN[@]}; r++)); do
+    [[ ${SHOWN[r]} == "************************************" ]] && break
+    SHELL_AFTER+=("${SHOWN[r]}")
+  done
+  [[ ${SHELL_AFTER[-1]-} =~ ^\[1\]\+\ +Stopped ]] || fail "no note of the stop above the banner"
+  expect_history_is_model "2:60x20" 80 25 4 1 $'n\r5\r3\r\r2\r5\rn\r' 3
+  stop_xterm
+}
+
 # KAVLORN_TERM_ONLY, when set, is a glob of the case functions to run.
-for case in case_grow case_shrink case_narrow_while_editing case_narrow_below_shell_rows; do
+for case in case_grow case_shrink case_narrow_while_editing case_narrow_below_shell_rows \
+  case_stopped_and_resized_below_shell_rows; do
   # shellcheck disable=SC2053 # a glob
   [[ -n ${KAVLORN_TERM_ONLY:-} && $case != $KAVLORN_TERM_ONLY ]] && continue
   started=$(now_ms)
