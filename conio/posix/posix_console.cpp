@@ -169,7 +169,7 @@ bool PosixConsole::InputWaiting(int timeout_ms) {
 // waiting while the read blocks.
 bool PosixConsole::WaitForInput() {
   for (;;) {
-    if (TakeResumed()) FollowResume(true);
+    if (renderer_ && TakeResumed()) FollowResume(CursorAfterResume());
     Flush();
     if (TakeSizeChange(true)) return false;
     Flush();
@@ -299,7 +299,10 @@ void PosixConsole::Flush() {
     stream_pending_.clear();
   }
   if (!renderer_) return;
-  if (TakeResumed()) FollowResume(false);
+  if (TakeResumed()) {
+    renderer_->HandBack();
+    FollowResume(std::nullopt);
+  }
   const std::string bytes = renderer_->TakeBytes();
   WriteAll(display_fd_, bytes);
   const std::string stop = renderer_->StopBytes();
@@ -308,15 +311,17 @@ void PosixConsole::Flush() {
 
 // The stop blanked the program's rows and left the shell the cursor on the
 // first one; where the cursor stands now, after what the shell wrote, the
-// display goes on, at the size the terminal took meanwhile. Nothing is
-// drawn until the terminal has told. Asked only at a key wait of a program
-// in the foreground (CursorAfterChange); else the display is drawn again
-// where it was.
-void PosixConsole::FollowResume(bool at_key_wait) {
+// display goes on, at the size the terminal took meanwhile. Asked only at a
+// key wait (CursorAfterChange), of a program in the foreground; nothing is
+// drawn until the terminal has told.
+std::optional<Position> PosixConsole::CursorAfterResume() {
   renderer_->HandBack();
-  const bool foreground = ::tcgetpgrp(display_fd_) == ::getpgrp();
-  const std::optional<Position> cursor =
-      at_key_wait && foreground ? CursorAfterChange() : std::nullopt;
+  if (::tcgetpgrp(display_fd_) != ::getpgrp()) return std::nullopt;
+  return CursorAfterChange();
+}
+
+// With no cursor told, the display is drawn again where it was.
+void PosixConsole::FollowResume(std::optional<Position> cursor) {
   terminal_size_ = WindowSize(display_fd_).value_or(terminal_size_);
   if (renderer_->TakeResume(terminal_size_, cursor)) size_changed_ = true;
   SetCursorRestore(display_fd_, renderer_->RestoreBytes());

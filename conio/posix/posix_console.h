@@ -56,7 +56,8 @@ class PosixConsole final : public Console {
   // The terminal's size read again after a change; where its cursor went
   // tells where its rows went, when it is asked at a key wait.
   void FollowWindowSize(bool at_key_wait);
-  void FollowResume(bool at_key_wait);
+  std::optional<Position> CursorAfterResume();
+  void FollowResume(std::optional<Position> cursor);
   bool TakeSizeChange(bool at_key_wait);
   std::optional<Position> CursorAfterChange();
   void WaitForKeyOrWindowChange();

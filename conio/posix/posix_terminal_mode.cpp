@@ -213,21 +213,24 @@ RawTerminalGuard::~RawTerminalGuard() {
   stop_bytes_length = 0;
 }
 
+// Bytes for a signal handler to write to fd, at most N. Taken away first, so
+// a signal meanwhile never writes half a sequence.
+template <std::size_t N>
+void KeepForHandler(char (&kept)[N], volatile sig_atomic_t& kept_length,
+                    volatile sig_atomic_t& kept_fd, int fd, std::string_view bytes) {
+  kept_length = 0;
+  const std::size_t length = std::min(bytes.size(), N);
+  std::memcpy(kept, bytes.data(), length);
+  kept_fd = fd;
+  kept_length = static_cast<sig_atomic_t>(length);
+}
+
 void SetStopBytes(int fd, std::string_view bytes) {
-  stop_bytes_length = 0;
-  const std::size_t length = std::min(bytes.size(), sizeof stop_bytes);
-  std::memcpy(stop_bytes, bytes.data(), length);
-  stop_bytes_fd = fd;
-  stop_bytes_length = static_cast<sig_atomic_t>(length);
+  KeepForHandler(stop_bytes, stop_bytes_length, stop_bytes_fd, fd, bytes);
 }
 
 void SetCursorRestore(int fd, std::string_view bytes) {
-  // Taken away first, so a signal meanwhile never writes half a sequence.
-  cursor_restore_length = 0;
-  const std::size_t length = std::min(bytes.size(), sizeof cursor_restore);
-  std::memcpy(cursor_restore, bytes.data(), length);
-  cursor_restore_fd = fd;
-  cursor_restore_length = static_cast<sig_atomic_t>(length);
+  KeepForHandler(cursor_restore, cursor_restore_length, cursor_restore_fd, fd, bytes);
 }
 
 int ResumeCount() {
