@@ -7,8 +7,8 @@
  *   cursor_query_proxy drop|delay PROGRAM [ARGUMENT...]
  *
  * The real terminal is put in raw mode for the run and set back after; the
- * pty takes its size, at the start and at every change. The exit status is the program's (128 + N after
- * signal N). */
+ * pty takes its size, at the start and at every change. The exit status is
+ * the program's (128 + N after signal N). */
 
 #define _GNU_SOURCE
 #include <errno.h>

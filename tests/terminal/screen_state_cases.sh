@@ -202,8 +202,9 @@ case_resumed_below_the_shell() {
   for ((r = 1; r <= fill; r++)); do
     [[ ${shell[r - 1]} == "fill $r" ]] || fail "the shell's row |fill $r| is not kept"
   done
-  ((${#shell[@]} > fill)) && [[ ${shell[-1]} =~ ^\[1\]\+\ +Stopped ]] ||
+  if ((${#shell[@]} <= fill)) || ! [[ ${shell[-1]} =~ ^\[1\]\+\ +Stopped ]]; then
     fail "the note of the stop is not right above the banner"
+  fi
   wait_until "the display right below the note" rows_match_anywhere "${BANNER[@]:0:2}" \
     "  y = a + b*x" "${BANNER[3]}" "" "${FIRST_PROMPT}n" "Enter x,y:" "x(1) ="
   wait_reading_terminal "$pid"
