@@ -24,8 +24,15 @@ bool ConsoleOut::Fits(std::size_t length) const {
   return used <= 0 || static_cast<long>(length) <= width - used;
 }
 
+// A size the terminal took while no key was awaited (a data source was
+// read) is the display's before anything more is drawn.
+void ConsoleOut::FollowTerminal() {
+  if (console_.SizeChangeWaiting()) display_->FollowTerminalSize();
+}
+
 void ConsoleOut::Put(std::string_view text) {
   if (to_display_) {
+    FollowTerminal();
     display_->PutText(text);
     return;
   }
@@ -35,6 +42,7 @@ void ConsoleOut::Put(std::string_view text) {
 
 void ConsoleOut::End() {
   if (to_display_) {
+    FollowTerminal();
     display_->LineEnd();
     return;
   }

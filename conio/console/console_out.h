@@ -46,6 +46,7 @@ class ConsoleOut {
 
  private:
   bool Fits(std::size_t length) const;
+  void FollowTerminal();
   // Output without handing the stream's bytes on; Send does that once per
   // operation, so an item goes out in one write.
   void Put(std::string_view text);

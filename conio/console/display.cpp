@@ -75,9 +75,14 @@ void Display::SetCursorShape(host::CursorShape shape) {
 
 std::optional<DisplayResize> Display::FollowTerminalSize() {
   const host::ScreenSize size = host::DisplayModelSize(screen_.DisplaySize());
-  if (size == host::ScreenSize{width_, rows_}) return std::nullopt;
+  const std::optional<int> moved_up = screen_.RowsMovedUp();
+  if (size == host::ScreenSize{width_, rows_} && moved_up.value_or(0) == 0) return std::nullopt;
   const int cursor_row = std::min(cursor_.row, rows_ - 1);
-  const DisplayResize resize{width_, std::max(0, cursor_row - (size.rows - 1))};
+  // The rows go where the terminal moved them, as long as the cursor's row
+  // stays on the screen and in the text window.
+  const int dropped =
+      std::max(std::min(moved_up.value_or(0), cursor_row - 1), cursor_row - (size.rows - 1));
+  const DisplayResize resize{width_, dropped};
   width_ = size.columns;
   rows_ = size.rows;
   cursor_ = {cursor_row - resize.rows_dropped, std::min(cursor_.column, width_ + 1)};

@@ -16,7 +16,7 @@ namespace conio {
 // What a change of the terminal's size did to the display.
 struct DisplayResize {
   int old_width;
-  int rows_dropped;  // rows that left the top of the text window
+  int rows_dropped;  // rows that left the top of the text window; < 0: came in above
 };
 
 class Display {
@@ -26,11 +26,14 @@ class Display {
   explicit Display(host::Console& screen);
 
   // Takes the terminal's size when it has changed: W and R are the new ones
-  // from then on. The text window keeps its most recent rows, those up to
-  // the cursor's, at its bottom as a terminal does: when it has fewer rows
-  // the top ones are dropped, when it has more, blank rows come below. Every
-  // row is cut or padded to the new width, and the bottom row's codes are
-  // shown again on the new bottom row. Nothing when the size is the same.
+  // from then on. The rows move as the terminal moved its own (a shrink
+  // pushes the top ones off, a grow may pull rows back in above), as far as
+  // the cursor's row stays in the text window; a terminal that does not
+  // tell keeps the most recent rows, those up to the cursor's, at the
+  // window's bottom: when it has fewer rows the top ones are dropped, when
+  // it has more, blank rows come below. Every row is cut or padded to the
+  // new width, and the bottom row's codes are shown again on the new bottom
+  // row. Nothing when the size is the same and the rows stayed.
   std::optional<DisplayResize> FollowTerminalSize();
 
   int Width() const { return width_; }

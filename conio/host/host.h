@@ -66,6 +66,9 @@ class Console {
     InputWaiting(-1);
     return true;
   }
+  // Looks, without waiting, whether the terminal has taken a size that the
+  // display has not taken yet.
+  virtual bool SizeChangeWaiting() { return false; }
   // Drops every byte of standard input already typed and not yet read.
   virtual void DiscardWaitingInput() = 0;
   // Whether a break key was typed on the terminal, asked when a read of a
@@ -103,6 +106,13 @@ class Console {
   // terminal is drawn again to show it. A host whose size never changes
   // needs nothing here.
   virtual void ResizeDisplay(ScreenSize /*size*/, int /*rows_dropped*/) {}
+  // Returns how many rows up the terminal moved the display's rows on its
+  // own when it took its latest size (a shrink pushes rows into its
+  // scrollback, a narrower one folds long rows; a grow that pulls its
+  // scrollback back in moves them down, a negative count), or nothing when
+  // it does not tell; the display then keeps its rows up to the cursor's
+  // at its bottom.
+  virtual std::optional<int> RowsMovedUp() const { return std::nullopt; }
   // Returns where the terminal's cursor stands at start; the first column of the
   // bottom row when the terminal does not tell.
   virtual Position StartCursor() = 0;

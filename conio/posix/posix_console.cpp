@@ -149,21 +149,44 @@ bool PosixConsole::InputWaiting(int timeout_ms) {
 // it ends any read. SIGWINCH interrupts the read (its handler does not
 // restart calls), and the window-change pipe keeps every change from a
 // signal and from a resume. A change that comes in the instant between the
-// look at the pipe and the read is taken at the next key.
+// look at the pipe and the read is taken at the next key. The drawing goes
+// out before the size is looked at, so the cursor stands where the renderer
+// counts it, and again after, so a redraw at the new size is not left
+// waiting while the read blocks.
 bool PosixConsole::WaitForInput() {
   for (;;) {
+    if (renderer_ && TakeResumed()) FollowResume(CursorAfterResume());
     Flush();
-    if (TakeWindowChange()) FollowWindowSize();
-    if (std::exchange(size_changed_, false)) return false;
+    if (TakeSizeChange(true)) return false;
+    Flush();
     if (!typed_ahead_.empty()) return true;
     unsigned char byte = 0;
     const ssize_t got = ::read(STDIN, &byte, 1);
     if (got == 1) {
       KeepTyped(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+    } else if (got < 0 && errno == EAGAIN) {
+      WaitForKeyOrWindowChange();
     } else if (got == 0 || errno != EINTR) {
       return true;  // the next read tells what went wrong
     }
   }
+}
+
+// A terminal left non-blocking by whoever shares it: poll stands in for the
+// read's wait, and it watches the window-change pipe too, since SIGWINCH
+// may come before the poll begins.
+void PosixConsole::WaitForKeyOrWindowChange() {
+  pollfd waits[2] = {{STDIN, POLLIN, 0}, {WindowChangeFd(), POLLIN, 0}};
+  ::poll(waits, waits[1].fd >= 0 ? 2 : 1, -1);
+}
+
+bool PosixConsole::SizeChangeWaiting() {
+  return TakeSizeChange(false);
+}
+
+bool PosixConsole::TakeSizeChange(bool at_key_wait) {
+  if (TakeWindowChange()) FollowWindowSize(at_key_wait);
+  return std::exchange(size_changed_, false);
 }
 
 bool PosixConsole::ReadWaiting() {
@@ -198,16 +221,33 @@ void PosixConsole::AwaitAnswerInProgress() {
   }
 }
 
-void PosixConsole::FollowWindowSize() {
+void PosixConsole::FollowWindowSize(bool at_key_wait) {
   if (!renderer_) return;
   const std::optional<ScreenSize> size = WindowSize(display_fd_);
   if (!size || *size == terminal_size_) return;
   terminal_size_ = *size;
-  if (renderer_->TakeTerminalSize(*size)) {
+  const std::optional<Position> cursor = at_key_wait ? CursorAfterChange() : std::nullopt;
+  if (renderer_->TakeTerminalSize(*size, cursor)) {
     size_changed_ = true;
     return;
   }
   SetCursorRestore(display_fd_, renderer_->RestoreBytes());
+}
+
+// Where the terminal put its cursor when it took its new size, which tells
+// where it moved the rows. Asked only of a terminal that answered at the
+// start and has no answer outstanding, so a silent one costs no wait, and
+// only at a key wait: the keys read with the answer are the program's then,
+// where elsewhere they stay in the terminal for the shell.
+std::optional<Position> PosixConsole::CursorAfterChange() {
+  if (!cursor_answers_ || answers_.Settle(NowMs())) return std::nullopt;
+  const std::optional<Position> at = AskCursor(CURSOR_QUERY, 1)[0];
+  cursor_answers_ = at.has_value();
+  return at;
+}
+
+std::optional<int> PosixConsole::RowsMovedUp() const {
+  return renderer_ ? renderer_->RowsMovedUp() : std::nullopt;
 }
 
 ScreenSize PosixConsole::DisplaySize() const {
@@ -255,12 +295,31 @@ void PosixConsole::Flush() {
   }
   if (!renderer_) return;
   if (TakeResumed()) {
-    // Resized while stopped: the display takes the new size first.
-    FollowWindowSize();
-    if (!size_changed_) renderer_->Redraw();
+    renderer_->HandBack();
+    FollowResume(std::nullopt);
   }
   const std::string bytes = renderer_->TakeBytes();
   WriteAll(display_fd_, bytes);
+  const std::string stop = renderer_->StopBytes();
+  if (stop != stop_bytes_) SetStopBytes(stop_bytes_ = stop);
+}
+
+// The stop blanked the program's rows and left the shell the cursor on the
+// first one; where the cursor stands now, after what the shell wrote, the
+// display goes on, at the size the terminal took meanwhile. Asked only at a
+// key wait (CursorAfterChange), of a program in the foreground; nothing is
+// drawn until the terminal has told.
+std::optional<Position> PosixConsole::CursorAfterResume() {
+  renderer_->HandBack();
+  if (::tcgetpgrp(display_fd_) != ::getpgrp()) return std::nullopt;
+  return CursorAfterChange();
+}
+
+// With no cursor told, the display is drawn again where it was.
+void PosixConsole::FollowResume(std::optional<Position> cursor) {
+  terminal_size_ = WindowSize(display_fd_).value_or(terminal_size_);
+  if (renderer_->TakeResume(terminal_size_, cursor)) size_changed_ = true;
+  SetCursorRestore(display_fd_, renderer_->RestoreBytes());
 }
 
 int PosixConsole::ExitStatus(int status) const {
@@ -347,9 +406,12 @@ Position PosixConsole::StartCursor() {
   std::vector<std::optional<Position>> at;
   for (;;) {
     const int resumes = ResumeCount();
+    // A resume before the start is this one: nothing is drawn to follow it.
+    TakeResumed();
     at = AskCursor(bytes, probe ? 2 : 1);
     if (ResumeCount() == resumes) break;
   }
+  cursor_answers_ = at[0].has_value();
   if (probe) {
     renderer_->TakeAmbiguousTwoCells(
         AmbiguousTwoCellsFromAnswers(at[0], at[1])

@@ -28,6 +28,7 @@ class PosixConsole final : public Console {
   std::optional<unsigned char> ReadInputByte() override;
   bool InputWaiting(int timeout_ms) override;
   bool WaitForInput() override;
+  bool SizeChangeWaiting() override;
   void DiscardWaitingInput() override;
   bool BreakKeyTyped() override;
   void WriteOutput(std::string_view bytes) override;
@@ -46,6 +47,7 @@ class PosixConsole final : public Console {
 
   bool HasDisplay() const override { return display_fd_ >= 0; }
   ScreenSize DisplaySize() const override;
+  std::optional<int> RowsMovedUp() const override;
   void ResizeDisplay(ScreenSize size, int rows_dropped) override;
   Position StartCursor() override;
   void PutCells(Position at, std::string_view codes) override;
@@ -76,8 +78,14 @@ class PosixConsole final : public Console {
   void AwaitAnswerInProgress();
   // What the terminal has sent, through KeepTyped; false at its end.
   bool ReadWaiting();
-  // The terminal's size read again after a change or a resume.
-  void FollowWindowSize();
+  // The terminal's size read again after a change; where its cursor went
+  // tells where its rows went, when it is asked at a key wait.
+  void FollowWindowSize(bool at_key_wait);
+  std::optional<Position> CursorAfterResume();
+  void FollowResume(std::optional<Position> cursor);
+  bool TakeSizeChange(bool at_key_wait);
+  std::optional<Position> CursorAfterChange();
+  void WaitForKeyOrWindowChange();
 
   ConsoleFlags flags_;
   // The terminal that shows the display: standard output when it is one,
@@ -94,10 +102,15 @@ class PosixConsole final : public Console {
   bool display_utf8_ = false;   // the terminal's locale is UTF-8
   // The answers to cursor queries that the terminal still owes.
   OwedCursorAnswers answers_;
+  // The terminal answered the last cursor query in time.
+  bool cursor_answers_ = false;
   // Bytes for a standard output that is not the terminal, not yet written.
   std::string stream_pending_;
   // The first failure of a write to it, as an errno; 0 while none failed.
   int stream_error_ = 0;
+  // What a stop writes to clear the display for the shell, as last handed
+  // to the stop's handler.
+  std::string stop_bytes_;
   // Keys that came in while the terminal's answer to the cursor query was
   // awaited; they are read before anything else, and what is left of them
   // at the end goes back to the terminal.

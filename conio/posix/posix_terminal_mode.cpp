@@ -46,6 +46,10 @@ volatile sig_atomic_t cursor_restore_fd = -1;
 // as long as the stall, so what it cannot write at once is given up. A
 // description of its own keeps the flag away from the shell's.
 volatile sig_atomic_t handler_fd = -1;
+// What a stop writes after the cursor's bytes: the program's rows cleared
+// for the shell.
+char stop_bytes[64];
+volatile sig_atomic_t stop_bytes_length = 0;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t resumes = 0;  // every resume, counted
 
@@ -75,16 +79,20 @@ void RestoreSavedMode() {
 }
 
 // Only async-signal-safe calls, and none that waits for the terminal.
-void HandBackAtOnce() {
-  RestoreSavedMode();
-  if (cursor_restore_length <= 0 || handler_fd < 0) return;
-  std::string_view bytes(cursor_restore, static_cast<std::size_t>(cursor_restore_length));
+void WriteAtOnce(const char* kept, sig_atomic_t length) {
+  if (length <= 0 || handler_fd < 0) return;
+  std::string_view bytes(kept, static_cast<std::size_t>(length));
   while (!bytes.empty()) {
     const ssize_t written =
         RetryInterrupted([&] { return ::write(handler_fd, bytes.data(), bytes.size()); });
     if (written <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+void HandBackAtOnce() {
+  RestoreSavedMode();
+  WriteAtOnce(cursor_restore, cursor_restore_length);
 }
 
 int OpenNotBlocking(int fd) {
@@ -151,6 +159,7 @@ void InstallInterruptUnlessIgnored() {
 
 void OnStop(int) {
   HandBackAtOnce();
+  WriteAtOnce(stop_bytes, stop_bytes_length);
   Install(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -244,19 +253,35 @@ void GiveTerminalBack() {
   raw_active = 0;
   interrupt_key_on = 0;
   cursor_restore_length = 0;
+  stop_bytes_length = 0;
+}
+
+// Bytes for a signal handler to write, at most N. Taken away first, so
+// a signal meanwhile never writes half a sequence.
+template <std::size_t N>
+void KeepForHandler(char (&kept)[N], volatile sig_atomic_t& kept_length, std::string_view bytes) {
+  kept_length = 0;
+  const std::size_t length = std::min(bytes.size(), N);
+  std::memcpy(kept, bytes.data(), length);
+  kept_length = static_cast<sig_atomic_t>(length);
+}
+
+void SetStopBytes(std::string_view bytes) {
+  KeepForHandler(stop_bytes, stop_bytes_length, bytes);
 }
 
 void SetCursorRestore(int fd, std::string_view bytes) {
-  // Taken away first, so a signal meanwhile never writes half a sequence.
+  // Taken away first, so a signal meanwhile never writes half a sequence
+  // nor writes to the terminal it leaves.
   cursor_restore_length = 0;
-  const std::size_t length = std::min(bytes.size(), sizeof cursor_restore);
-  std::memcpy(cursor_restore, bytes.data(), length);
   if (fd != cursor_restore_fd) {
-    if (handler_fd >= 0) ::close(handler_fd);
+    const int old = handler_fd;
+    handler_fd = -1;
+    if (old >= 0) ::close(old);
     handler_fd = OpenNotBlocking(fd);
   }
   cursor_restore_fd = fd;
-  cursor_restore_length = static_cast<sig_atomic_t>(length);
+  KeepForHandler(cursor_restore, cursor_restore_length, bytes);
 }
 
 int ResumeCount() {

@@ -37,6 +37,8 @@ void GiveTerminalBack();
 // row), written to the terminal fd at the end and at a stop. At most 64
 // bytes; more are cut.
 void SetCursorRestore(int fd, std::string_view bytes);
+// The bytes a stop writes after those, to the same terminal. At most 64.
+void SetStopBytes(std::string_view bytes);
 
 // Whether the program was resumed after a stop since the last call.
 bool TakeResumed();

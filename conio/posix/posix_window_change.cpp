@@ -45,11 +45,11 @@ int WindowChangeFd() {
 }
 
 bool TakeWindowChange() {
-  bool changed = false;
-  char bytes[64];
-  while (pipe_read >= 0 && ::read(pipe_read, bytes, sizeof bytes) > 0)
-    changed = true;
-  return changed;
+  // One read takes what the changes so far have put in the pipe, or most of
+  // it: a loop until the pipe is empty never ends while a storm of changes
+  // lasts, and what is left is taken at the next look.
+  char bytes[4096];
+  return pipe_read >= 0 && ::read(pipe_read, bytes, sizeof bytes) > 0;
 }
 
 }  // namespace conio::host

@@ -57,8 +57,14 @@ void DumbTerminalRenderer::ScrollTextWindow() {
   --line_row_;
 }
 
-bool DumbTerminalRenderer::TakeTerminalSize(ScreenSize terminal) {
+bool DumbTerminalRenderer::TakeTerminalSize(ScreenSize terminal,
+                                            std::optional<Position> /*cursor*/) {
   return DisplayModelSize(terminal) != Size();
+}
+
+bool DumbTerminalRenderer::TakeResume(ScreenSize terminal, std::optional<Position> cursor) {
+  Redraw();
+  return TakeTerminalSize(terminal, cursor);
 }
 
 void DumbTerminalRenderer::Resize(ScreenSize terminal, int rows_dropped) {

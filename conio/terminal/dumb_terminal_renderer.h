@@ -50,14 +50,21 @@ class DumbTerminalRenderer final : public Renderer {
   void ScrollTextWindow() override;
   void PlaceCursor(Position at) override { wanted_ = at; }
   void SetCursorShape(CursorShape /*shape*/) override {}
-  bool TakeTerminalSize(ScreenSize terminal) override;
+  // Its cursor tells nothing here: a terminal of plain text moves no rows
+  // the program could follow.
+  bool TakeTerminalSize(ScreenSize terminal, std::optional<Position> cursor) override;
+  std::optional<int> RowsMovedUp() const override { return std::nullopt; }
   // A new width begins a fresh line, since the terminal may have wrapped
   // the old one anew.
   void Resize(ScreenSize terminal, int rows_dropped) override;
   // After a stop the shell has written on the terminal and left its cursor
   // at the start of an empty line (after "fg"), or nothing changed: the
   // cursor's row is written again from the line's start.
-  void Redraw() override { line_again_ = true; }
+  void Redraw() { line_again_ = true; }
+  // Nothing can be blanked: the stop leaves the rows as they stand.
+  std::string StopBytes() const override { return {}; }
+  void HandBack() override {}
+  bool TakeResume(ScreenSize terminal, std::optional<Position> cursor) override;
   std::string TakeBytes() override;
   std::string RestoreBytes() const override { return {}; }
 

@@ -33,13 +33,23 @@ class Renderer {
   virtual void PlaceCursor(Position at) = 0;
   virtual void SetCursorShape(CursorShape shape) = 0;
 
-  // The terminal took this size; true when the model's size changes with
-  // it, and Resize follows once the display model has taken it.
-  virtual bool TakeTerminalSize(ScreenSize terminal) = 0;
+  // The terminal took this size, and its cursor then stood at `cursor`
+  // when it told; true when the display model must follow (its size
+  // changes, or the terminal moved its rows), and Resize follows once the
+  // model has taken it.
+  virtual bool TakeTerminalSize(ScreenSize terminal, std::optional<Position> cursor) = 0;
+  // How many rows up the last size taken moved the program's rows, when
+  // the terminal's cursor told.
+  virtual std::optional<int> RowsMovedUp() const = 0;
   virtual void Resize(ScreenSize terminal, int rows_dropped) = 0;
-  // Others have written on the terminal meanwhile (after a stop): the
-  // display is shown again.
-  virtual void Redraw() = 0;
+  // What a stop writes to hand the screen to the shell; empty for nothing.
+  virtual std::string StopBytes() const = 0;
+  // Resumed after a stop: others have written on the terminal meanwhile.
+  virtual void HandBack() = 0;
+  // The terminal has this size after the stop, and its cursor stood at
+  // `cursor` when it told: the display is shown again. Gives whether the
+  // display model must follow, as TakeTerminalSize does.
+  virtual bool TakeResume(ScreenSize terminal, std::optional<Position> cursor) = 0;
 
   // All that was drawn since the last call, the cursor moved to its place
   // last.

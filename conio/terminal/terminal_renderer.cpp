@@ -22,6 +22,7 @@ constexpr std::string_view SHAPE_BLOCK = "\x1b[1 q";
 constexpr std::string_view RESTORE_CURSOR = "\x1b[?25h\x1b[0 q";
 constexpr std::string_view INSERT_LINE = "\x1b[L";
 constexpr std::string_view ERASE_TO_ROW_END = "\x1b[K";
+constexpr std::string_view ERASE_ROW = "\x1b[2K";
 constexpr std::string_view SAVE_CURSOR =
     "\x1b"
     "7";
@@ -37,8 +38,8 @@ TerminalRenderer::TerminalRenderer(ScreenSize terminal, bool utf8)
       rows_(DisplayModelSize(terminal).rows),
       row_offset_(std::max(0, terminal.rows - rows_)),
       utf8_(utf8),
-      cells_(static_cast<std::size_t>(rows_),
-             std::string(static_cast<std::size_t>(columns_), ' ')) {}
+      cells_(static_cast<std::size_t>(rows_), std::string(static_cast<std::size_t>(columns_), ' ')),
+      used_(static_cast<std::size_t>(rows_), 0) {}
 
 Position TerminalRenderer::Start(std::optional<Position> terminal_cursor) {
   started_ = true;
@@ -48,6 +49,8 @@ Position TerminalRenderer::Start(std::optional<Position> terminal_cursor) {
   at_known_ = false;
   wanted_ = at_;
   first_ = at_;
+  // The shell's cells left of the start, its prompt, are written ones.
+  used_[static_cast<std::size_t>(at_.row - 1)] = at_.column - 1;
   return at_;
 }
 
@@ -109,6 +112,8 @@ void TerminalRenderer::PutCells(Position at, std::string_view codes) {
     first_ = at;  // drawn before the first cell: the program's from here
   }
   if (redraw_pending_ || !Shown(at.row)) return;
+  int& used = used_[static_cast<std::size_t>(at.row - 1)];
+  used = std::max(used, at.column - 1 + static_cast<int>(codes.size()));
   BeginDrawing();
   MoveTo(at);
   for (const char code : codes)
@@ -125,6 +130,8 @@ void TerminalRenderer::ScrollTextWindow() {
   has_drawing_ = true;
   std::rotate(cells_.begin(), cells_.begin() + 1, cells_.end() - 1);
   cells_[static_cast<std::size_t>(rows_ - 2)].assign(static_cast<std::size_t>(columns_), ' ');
+  std::rotate(used_.begin(), used_.begin() + 1, used_.end() - 1);
+  used_[static_cast<std::size_t>(rows_ - 2)] = 0;
   // The program's first row moves up with the rows; once it has left the
   // top, every row is the program's.
   first_ = first_.row > 1 ? Position{first_.row - 1, first_.column} : Position{1, 1};
@@ -147,10 +154,76 @@ void TerminalRenderer::PlaceCursor(Position at) {
   wanted_ = at;
 }
 
-bool TerminalRenderer::TakeTerminalSize(ScreenSize terminal) {
-  if (DisplayModelSize(terminal) != Size()) return true;
+bool TerminalRenderer::TakeTerminalSize(ScreenSize terminal, std::optional<Position> cursor) {
+  // Only a cursor that stood where the model says tells where the rows went.
+  std::optional<int> first_row;
+  if (cursor && at_known_ && !redraw_pending_)
+    first_row = cursor->row - RowsUpToCursor(terminal.columns, cursor->column);
+  return Follow(terminal, first_row);
+}
+
+bool TerminalRenderer::Follow(ScreenSize terminal, std::optional<int> first_row) {
+  moved_up_.reset();
+  if (first_row) {
+    const int offset = std::max(0, terminal.rows - DisplayModelSize(terminal).rows);
+    moved_up_ = first_.row - (*first_row - offset);
+  }
+  if (DisplayModelSize(terminal) != Size() || moved_up_.value_or(0) != 0) return true;
   Resize(terminal, 0);
   return false;
+}
+
+void TerminalRenderer::HandBack() {
+  handed_back_ = true;
+  out_.clear();
+}
+
+bool TerminalRenderer::TakeResume(ScreenSize terminal, std::optional<Position> cursor) {
+  handed_back_ = false;
+  at_known_ = false;
+  std::optional<int> first_row;
+  if (cursor) first_row = cursor->row + (cursor->column > 1 ? 1 : 0);
+  // Even when nothing moved it is drawn again in full: the shell wrote over it.
+  return Follow(terminal, first_row);
+}
+
+// The first row is blanked from the first cell and the rows below it whole,
+// never the screen from its top left cell, which a terminal may push into
+// its scrollback first (tmux does).
+std::string TerminalRenderer::StopBytes() const {
+  if (!has_drawing_ || !Shown(first_.row)) return {};
+  const int row = TerminalRow(first_.row);
+  const std::string first_cell =
+      std::string(CSI) + std::to_string(row) + ';' + std::to_string(first_.column) + 'H';
+  std::string bytes = first_cell + std::string(ERASE_TO_ROW_END);
+  if (row == terminal_.rows) return bytes;
+  bytes += std::string(CSI) + std::to_string(row + 1) + ";1H\x1b[J";
+  return bytes + first_cell;
+}
+
+// A terminal that folds puts each row on as many rows as its written
+// columns need, and the cursor on the piece of its row that holds its
+// column, or on the last piece when it stands past the written ones; one
+// that does not fold cuts the rows and keeps the cursor on its row, at the
+// last column at most. A cursor past the new width shows which it is.
+int TerminalRenderer::RowsUpToCursor(int width, int answered_column) {
+  const int column = std::min(at_.column, columns_);
+  const auto pieces = [&](int row) {
+    return std::max(1, (used_[static_cast<std::size_t>(row - 1)] + width - 1) / width);
+  };
+  const int piece = std::min((column - 1) / width, pieces(at_.row) - 1);
+  const int folded_column = std::min(column - piece * width, width);
+  const int cut_column = std::min(column, width);
+  if (folded_column != cut_column && answered_column == folded_column) folds_rows_ = true;
+  if (folded_column != cut_column && answered_column == cut_column) folds_rows_ = false;
+  if (!folds_rows_) return at_.row - first_.row;
+  // Counted back when the cursor stands above the first row.
+  int rows = piece;
+  for (int row = first_.row; row < at_.row; ++row)
+    rows += pieces(row);
+  for (int row = at_.row; row < first_.row; ++row)
+    rows -= pieces(row);
+  return rows;
 }
 
 void TerminalRenderer::Resize(ScreenSize terminal, int rows_dropped) {
@@ -162,18 +235,32 @@ void TerminalRenderer::Resize(ScreenSize terminal, int rows_dropped) {
     cells_of_row.resize(static_cast<std::size_t>(model.columns), ' ');
     return cells_of_row;
   };
-  for (int r = 1; r < model.rows && r + rows_dropped < rows_; ++r)
+  for (int r = std::max(1, 1 - rows_dropped); r < model.rows && r + rows_dropped < rows_; ++r)
     cells[static_cast<std::size_t>(r - 1)] =
         cut(cells_[static_cast<std::size_t>(r + rows_dropped - 1)]);
   cells.back() = cut(cells_.back());
+  // The terminal moved the rows up by moved itself; the rest of the drop is
+  // a scroll of its whole screen, which the program's rows leave as drawn.
+  const int moved = moved_up_.value_or(rows_dropped);
+  scroll_count_ = std::max(0, rows_dropped - moved);
+  scroll_from_ = first_.row - moved;
+  scroll_first_column_ = std::min(first_.column, model.columns);
+  scroll_rows_.clear();
+  for (int r = first_.row; has_drawing_ && r <= rows_dropped && r < rows_; ++r)
+    scroll_rows_.push_back(cut(cells_[static_cast<std::size_t>(r - 1)]));
   cells_ = std::move(cells);
+  used_.assign(static_cast<std::size_t>(model.rows), 0);
   terminal_ = terminal;
   columns_ = model.columns;
   rows_ = model.rows;
   const int old_offset = std::exchange(row_offset_, std::max(0, terminal.rows - rows_));
   // A model that moved on the terminal (one taller than the model) leaves
-  // its old drawing above its first row: it takes all its rows then.
-  first_ = first_.row - rows_dropped >= 1 && row_offset_ == old_offset
+  // its old drawing above its first row, unless the terminal's cursor told
+  // where that went, and a terminal that pushed the rows further up than the
+  // cursor's row allows the model to follow has pushed the first row off:
+  // the program takes all its rows then.
+  const bool first_row_kept = moved_up_ ? *moved_up_ <= rows_dropped : row_offset_ == old_offset;
+  first_ = first_.row - rows_dropped >= 1 && first_row_kept
                ? Position{std::min(first_.row - rows_dropped, rows_ - 1),
                           std::min(first_.column, columns_)}
                : Position{1, 1};
@@ -189,26 +276,61 @@ void TerminalRenderer::Resize(ScreenSize terminal, int rows_dropped) {
   redraw_pending_ = true;
 }
 
-// The row's cells from a column on. After the W-th cell the terminal waits
-// to wrap and the row is whole; on a terminal wider than the model the rest
-// of the row is not the program's and stays.
-void TerminalRenderer::RedrawRow(int row, int from_column) {
-  if (!Shown(row)) return;
-  const std::string& cells = cells_[static_cast<std::size_t>(row - 1)];
+// A row's cells from a column on, giving the column after the last one
+// written. After the W-th cell the terminal waits to wrap and the row is
+// whole; on a terminal wider than the model the rest of the row is not the
+// program's and stays. A whole row is blanked first, so a terminal that
+// folds rows counts only what is written now.
+int TerminalRenderer::DrawRow(int row, int from_column, std::string_view cells) {
   const bool wider = terminal_.columns > columns_;
+  const bool whole = from_column == 1 && !wider;
   const std::size_t from = static_cast<std::size_t>(from_column - 1);
   const std::size_t end = wider ? cells.size() : std::max(from, cells.find_last_not_of(' ') + 1);
   PlaceAbsolutely({row, from_column});
+  if (whole) out_ += ERASE_ROW;
   for (std::size_t c = from; c < end; ++c)
     PutCode(static_cast<unsigned char>(cells[c]));
-  if (end < cells.size()) out_ += ERASE_TO_ROW_END;
+  if (!whole && end < cells.size()) out_ += ERASE_TO_ROW_END;
   at_.column = static_cast<int>(end) + 1;
+  return static_cast<int>(end);
+}
+
+void TerminalRenderer::RedrawRow(int row, int from_column) {
+  if (!Shown(row)) return;
+  const int end = DrawRow(row, from_column, cells_[static_cast<std::size_t>(row - 1)]);
+  int& used = used_[static_cast<std::size_t>(row - 1)];
+  used = from_column == 1 && terminal_.columns == columns_ ? end : std::max(used, end);
+}
+
+// The program's rows that a resize drops beyond what the terminal pushed off
+// itself, drawn where the terminal has them (the first may stand beside the
+// shell's prompt) and scrolled off the top by line feeds on the terminal's
+// bottom row, so its scrollback holds each of them once, after the shell's.
+// Rows below the screen come up as the rows above them leave.
+void TerminalRenderer::ScrollDroppedRows() {
+  int scrolled = 0;
+  const auto scroll_until = [&](int count) {
+    if (count <= scrolled) return;
+    PlaceAbsolutely({terminal_.rows - row_offset_, 1});
+    out_.append(static_cast<std::size_t>(count - scrolled), '\n');
+    scrolled = count;
+  };
+  for (std::size_t i = 0; i < scroll_rows_.size(); ++i) {
+    const int unscrolled = scroll_from_ + static_cast<int>(i);
+    if (unscrolled < 1) continue;  // the terminal pushed it off already
+    scroll_until(TerminalRow(unscrolled) - terminal_.rows);
+    DrawRow(unscrolled - scrolled, i == 0 ? scroll_first_column_ : 1, scroll_rows_[i]);
+  }
+  scroll_until(scroll_count_);
+  scroll_rows_.clear();
+  scroll_count_ = 0;
 }
 
 void TerminalRenderer::Redraw() {
   redraw_pending_ = false;
   if (!has_drawing_) return;
   out_ += DEFAULT_COLOURS;
+  ScrollDroppedRows();
   for (int r = first_.row; r < rows_; ++r)
     RedrawRow(r, r == first_.row ? first_.column : 1);
   if (bottom_row_owned_) RedrawRow(rows_, 1);
@@ -238,6 +360,10 @@ void TerminalRenderer::SetCursorShape(CursorShape shape) {
 }
 
 std::string TerminalRenderer::TakeBytes() {
+  if (handed_back_) {
+    out_.clear();
+    return {};
+  }
   if (!started_) return std::exchange(out_, {});
   start_taken_ = true;
   if (redraw_pending_) Redraw();

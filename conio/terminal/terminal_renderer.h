@@ -8,10 +8,15 @@
 // How it knows where the terminal's cursor is: from a known origin. The
 // drawing starts where the terminal answered the cursor query, or, with no
 // answer, it puts the cursor on the bottom row itself; from then on every
-// move is counted from there, in rows of the terminal. What the terminal
-// does to its rows on its own is not known, so after a resize (a terminal
-// moves, cuts or reflows its rows then) and after a stop the display is
-// drawn again in full, each row placed absolutely.
+// move is counted from there, in rows of the terminal. On a resize a
+// terminal moves its rows on its own: a shrink pushes the top ones into its
+// scrollback, a grow may pull them back, a narrower one may fold a long row
+// onto more rows. Where its cursor went after the change tells how far the
+// program's first row moved, the rows in between counted as the terminal
+// lays them out (folded at the new width when it folds, which the cursor's
+// own column shows); the display is then drawn again in full from that
+// row, each row placed absolutely, and the shell's rows above it stay as
+// the terminal has them.
 //
 // The model is at most the size display_size.h allows. On a terminal larger
 // than that, the model fills its bottom left corner, so the function-key line
@@ -31,7 +36,8 @@
 //   CR, CSI n G      column 1, column n
 //   CSI n A, CSI n B n rows up, n rows down
 //   CSI r ; c H      row r, column c: at the start and to draw rows again
-//   CSI K, CSI 2 K   the rest of the row, the whole row, blanked
+//   CSI K, CSI 2 K   the rest of the row, the whole row, blanked (a terminal that
+//                    folds long rows counts a row blanked whole as empty)
 //   ESC 7, ESC 8     the cursor saved and put back around blanking row R
 //   CSI ? 25 l / h   the cursor hidden / shown
 //   CSI 3 SP q       a blinking underline cursor; CSI 1 SP q a blinking block;
@@ -62,6 +68,9 @@ class TerminalRenderer final : public Renderer {
   // The display model's size on this terminal (display_size.h).
   ScreenSize Size() const override { return {columns_, rows_}; }
   void TakeAmbiguousTwoCells(bool two_cells) override { ambiguous_two_cells_ = two_cells; }
+  // The program's first cell, in the model's rows: the rows above it, and
+  // the cells left of it on its row, are the shell's.
+  Position FirstCell() const { return first_; }
 
   // The drawing starts with the terminal's cursor here, in the terminal's
   // rows and columns as its answer to the cursor query gives them, or on the
@@ -75,23 +84,45 @@ class TerminalRenderer final : public Renderer {
   void PlaceCursor(Position at) override;
   void SetCursorShape(CursorShape shape) override;
 
-  // The terminal took this size. Gives whether the model's size changes
-  // with it; the display model then takes the new size, and Resize follows.
-  // Otherwise the model stays as it is, only moved on the terminal when that
-  // is taller than the model, and is drawn again in full.
-  bool TakeTerminalSize(ScreenSize terminal) override;
+  // The terminal took this size, and its cursor then stood at `cursor`, in
+  // its rows and columns, when it told. Gives whether the display model must
+  // follow: its size changes, or the terminal moved its rows; the display
+  // model then takes the new size, and Resize follows. Otherwise the model
+  // stays as it is, only moved on the terminal when that is taller than the
+  // model, and is drawn again in full.
+  bool TakeTerminalSize(ScreenSize terminal,
+                        std::optional<Position> cursor = std::nullopt) override;
+  // How many rows up the last size the terminal took moved the program's
+  // rows, in the model's rows (negative: down); nothing when the terminal's
+  // cursor did not tell.
+  std::optional<int> RowsMovedUp() const override { return moved_up_; }
   // The terminal now has this size. The model takes its size from it; the
   // rows of its text window move up by rows_dropped and every row is cut or
-  // padded to the new width, the bottom row staying the bottom row. The
-  // display is drawn again in full at the next TakeBytes, after the model's
-  // own changes.
+  // padded to the new width, the bottom row staying the bottom row. Rows
+  // dropped beyond those the terminal moved up itself are scrolled into its
+  // scrollback, the program's among them drawn first. The display is drawn
+  // again in full at the next TakeBytes, after the model's own changes.
   void Resize(ScreenSize terminal, int rows_dropped) override;
   // The display as the program drew it, for a terminal whose screen others
-  // have written on meanwhile (after a stop): every row from the program's
-  // first cell on, the bottom row when the program has drawn on it, the
-  // cursor at its place and in its shape. Rows above the first cell are the
-  // shell's and stay; before anything is drawn there is nothing to draw.
-  void Redraw() override;
+  // have written on meanwhile: every row from the program's first cell on,
+  // the bottom row when the program has drawn on it, the cursor at its place
+  // and in its shape. Rows above the first cell are the shell's and stay;
+  // before anything is drawn there is nothing to draw.
+  void Redraw();
+  // What hands the screen to the shell at a stop: the program's rows from
+  // its first cell on blanked, and the cursor on that cell, where the shell
+  // writes next. Empty while that cell is off the terminal.
+  std::string StopBytes() const override;
+  // Resumed after a stop: the shell has moved the cursor, so nothing goes
+  // out until TakeResume tells where it stands (what is drawn meanwhile is
+  // drawn then).
+  void HandBack() override;
+  // The terminal has this size after a stop, and its cursor stood at
+  // `cursor` when it told: the display goes on from the start of that row,
+  // or of the next when the shell left text on it, below what the shell
+  // wrote; with no answer it is drawn again where it was. Gives whether the
+  // display model must follow, as TakeTerminalSize does.
+  bool TakeResume(ScreenSize terminal, std::optional<Position> cursor) override;
 
   // All that was drawn since the last call, the cursor moved to its place
   // last.
@@ -111,7 +142,15 @@ class TerminalRenderer final : public Renderer {
   void PlaceAbsolutely(Position at);
   void Sequence(int number, char final_byte);
   void PutCode(unsigned char code);
+  int DrawRow(int row, int from_column, std::string_view cells);
   void RedrawRow(int row, int from_column);
+  // The terminal's rows from the program's first one to its cursor's, at
+  // this width, and what its cursor's column there says of its folding.
+  int RowsUpToCursor(int width, int answered_column);
+  void ScrollDroppedRows();
+  // TakeTerminalSize's work, with the terminal row of the program's first
+  // row when the terminal's cursor told it.
+  bool Follow(ScreenSize terminal, std::optional<int> first_row);
   void ShowCursorShape();
   bool BottomRowDrawn() const;
 
@@ -139,8 +178,25 @@ class TerminalRenderer final : public Renderer {
   bool has_drawing_ = false;       // the program drew, shown or not
   bool bottom_row_owned_ = false;  // the program drew on row R, or a resize made it its
   bool redraw_pending_ = false;
+  bool handed_back_ = false;  // stopped and resumed: the shell's cursor is not yet found
   // What the program drew, row by row: R rows of W codes.
   std::vector<std::string> cells_;
+  // How many columns of each row the terminal counts as written (blanks
+  // too), the shell's cells left of the program's first one included: a
+  // terminal that folds long rows folds by it.
+  std::vector<int> used_;
+  // Whether the terminal folds a row longer than its width onto more rows
+  // when it narrows; assumed until a cursor column tells otherwise.
+  bool folds_rows_ = true;
+  std::optional<int> moved_up_;
+  // After a resize, before the redraw: the program's rows to scroll into the
+  // scrollback, drawn first from model row scroll_from_ (it may start above
+  // row 1, on rows the terminal has already pushed off), the shell's cells
+  // left of the first one kept, then the whole screen scrolled.
+  std::vector<std::string> scroll_rows_;
+  int scroll_from_ = 1;
+  int scroll_first_column_ = 1;
+  int scroll_count_ = 0;
 };
 
 }  // namespace conio::host

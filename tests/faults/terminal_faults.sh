@@ -166,13 +166,15 @@ wait_reading_terminal() {
 # lost cursor (the bottom row) are the truth, so a run that takes them shows the clean run's
 # screen. split: as fresh, with standard output redirected to a file, so the display goes to
 # /dev/tty and the dialogue to the file, and the end waits for no key. full: 80 by 25, cleared,
-# with standard output on /dev/full.
+# with standard output on /dev/full. short: 40 by 10, cleared, so the name's row ends the text
+# window.
 setup_of() {
   case $1 in
     fresh) echo "40 20 0 1 terminal" ;;
     bottom) echo "80 25 24 0 terminal" ;;
     split) echo "40 20 0 1 file" ;;
     full) echo "80 25 0 1 /dev/full" ;;
+    short) echo "40 10 0 1 terminal" ;;
   esac
 }
 
@@ -486,6 +488,79 @@ output_before_wait_row() {
   echo "ok   $ROW" >"$WORK/$case.verdict"
 }
 
+# Rows of the screen in a row that match the regular expressions $@, in order.
+rows_follow() {
+  local r i
+  for ((r = 0; r + $# <= ${#SCREEN[@]}; r++)); do
+    for ((i = 1; i <= $#; i++)); do [[ ${SCREEN[r + i - 1]} =~ ${!i} ]] || continue 2; done
+    return 0
+  done
+  return 1
+}
+
+# The terminal device $1 has the size $2, "ROWS COLUMNS".
+pty_size_is() { [[ $(stty size <"$1") == "$2" ]]; }
+
+# The screen has ROWS rows, and the last matches the regular expression.
+last_row_matches() { ((${#SCREEN[@]} == $1)) && [[ ${SCREEN[$1 - 1]} =~ $2 ]]; }
+
+# The terminal's open file left non-blocking by another program: the read of a key gets EAGAIN
+# at once, and a resize while a key is awaited is drawn at once all the same, with no key typed:
+# the function-key line on the new bottom row.
+nonblocking_resize_row() {
+  local case=$1
+  ROW="resize while the terminal is non-blocking"
+  # shellcheck disable=SC2016 # a Python program
+  start_case "$case" fresh "" python3 -c 'import fcntl, os, sys
+fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)
+os.execv(sys.argv[1], sys.argv[1:])' "$KAVLORN"
+  wait_until "the first prompt" some_row_matches "$FIRST_PROMPT"
+  wait_reading_terminal
+  tm send-keys -t "$CASE" C-t
+  wait_until "the key line on row 20" rows_follow '^1 +2 +3 +4 +5 *$'
+  wait_reading_terminal
+  tm resize-window -t "$CASE" -x 30 -y 14
+  wait_until "the key line on row 14 with no key typed" last_row_matches 14 '^1 +2 +3 +4 *$'
+  tm send-keys -t "$CASE" C-c
+  # Folded at 30 columns, the closing prompt reads whole across its rows.
+  wait_until "the closing prompt" text_matches "Hit any key to return to system"
+  wait_reading_terminal
+  tm send-keys -t "$CASE" -l x
+  expect_status 0
+  expect_mode_kept
+  echo "ok   $ROW" >"$WORK/$case.verdict"
+}
+
+# A storm of size changes while the program waits for a FIFO to open and to send, its name's
+# row the last of the text window and the function-key line shown, ending at 40x20: once the
+# data come, the display takes the last size before it draws anything more, so the key line
+# moves to row 20 and the count and the fit come right below the name, where the key line no
+# longer stands; the end blanks row 20, not a row of the fit.
+fifo_storm_row() {
+  local case=$1 i
+  ROW="resize storm while a FIFO is waited for"
+  mkfifo "$WORK/storm.dat"
+  start_case "$case" short "" "$KAVLORN"
+  wait_until "the first prompt" some_row_matches "$FIRST_PROMPT"
+  wait_reading_terminal
+  tm send-keys -t "$CASE" -l $'\x14\rstorm.dat\r'
+  wait_until "the name taken" rows_follow '^ format: storm\.dat *$' '^ *$' '^1 +2 +3 +4 +5 *$'
+  for ((i = 0; i < 40; i++)); do
+    tm resize-window -t "$CASE" -x $((30 + i % 3 * 10)) -y $((8 + i % 2 * 8))
+  done
+  tm resize-window -t "$CASE" -x 40 -y 20
+  # tmux hands a pane's size to its terminal a while after the last change.
+  wait_until "the terminal at 40x20" pty_size_is "$(tm display-message -p -t "$CASE" '#{pane_tty}')" \
+    "20 40"
+  printf '1 3\r\n2 5\r\n' >"$WORK/storm.dat"
+  expect_status 0
+  wait_until "the report right below the name" rows_follow \
+    '^Filename containing x-y data in 2-column$' '^ format: storm\.dat *$' \
+    '^Number of points read =  2 *$' '^intercept =  1 *$' '^slope =      2 *$' '^DONE:0 *$'
+  expect_mode_kept
+  echo "ok   $ROW" >"$WORK/$case.verdict"
+}
+
 # ---------------------------------------------------------------------------------------------
 
 started=$(now_ms)
@@ -527,6 +602,10 @@ next_case full_output
 full_output_row full_output &
 next_case output_before_wait
 output_before_wait_row output_before_wait &
+next_case nonblocking_resize
+nonblocking_resize_row nonblocking_resize &
+next_case fifo_storm
+fifo_storm_row fifo_storm &
 for signal in TERM HUP INT USR1 ALRM; do
   for input in terminal redirected; do
     next_case "line_${signal}_$input"

@@ -58,12 +58,17 @@ void TestConsole::ResizeDisplay(ScreenSize size, int rows_dropped) {
     row.resize(static_cast<std::size_t>(size.columns), ' ');
     return row;
   };
-  for (int r = 1; r < size.rows; ++r)
-    rows.push_back(r + rows_dropped < screen.size.rows ? cut(screen.Row(r + rows_dropped))
-                                                       : cut(""));
+  // Dropped rows reach the scrollback, as a terminal's do.
+  for (int r = 1; r <= rows_dropped && r < screen.size.rows; ++r)
+    screen.scrolled_off.push_back(screen.Row(r));
+  for (int r = 1; r < size.rows; ++r) {
+    const int from = r + rows_dropped;
+    rows.push_back(from >= 1 && from < screen.size.rows ? cut(screen.Row(from)) : cut(""));
+  }
   rows.push_back(cut(screen.cells.back()));
   screen.cells = std::move(rows);
   screen.size = size;
+  rows_moved_up.reset();
   ++resizes;
 }
 

@@ -66,6 +66,8 @@ class TestConsole : public conio::host::Console {
   // the text window from rows_dropped + 1 on, each cut or padded, and the
   // bottom row.
   void ResizeDisplay(ScreenSize size, int rows_dropped) override;
+  // As the terminal tells it, until the display has taken the size.
+  std::optional<int> RowsMovedUp() const override { return rows_moved_up; }
   // Throws std::bad_alloc when the display runs out of memory.
   Position StartCursor() override;
   // Cells outside the screen are a fault of the display and throw.
@@ -95,6 +97,8 @@ class TestConsole : public conio::host::Console {
   // next wait for input there; nothing is waiting until then.
   std::map<std::size_t, ScreenSize> resize_before;
   int resizes = 0;  // sizes the display took
+  // How far up the terminal moved its rows when it took its latest size.
+  std::optional<int> rows_moved_up;
 
  private:
   std::string input_;

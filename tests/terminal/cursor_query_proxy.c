@@ -7,8 +7,8 @@
  *   cursor_query_proxy drop|delay PROGRAM [ARGUMENT...]
  *
  * The real terminal is put in raw mode for the run and set back after; the
- * pty takes its size. The exit status is the program's (128 + N after
- * signal N). */
+ * pty takes its size, at the start and at every change. The exit status is
+ * the program's (128 + N after signal N). */
 
 #define _GNU_SOURCE
 #include <errno.h>
@@ -46,6 +46,12 @@ static void write_all(int fd, const char* bytes, size_t length) {
   }
 }
 
+static volatile sig_atomic_t size_changed = 0;
+static void on_window_change(int signal_number) {
+  (void)signal_number;
+  size_changed = 1;
+}
+
 int main(int argc, char** argv) {
   if (argc < 3 || (strcmp(argv[1], "drop") != 0 && strcmp(argv[1], "delay") != 0)) {
     fputs("usage: cursor_query_proxy drop|delay PROGRAM [ARGUMENT...]\n", stderr);
@@ -57,6 +63,11 @@ int main(int argc, char** argv) {
   int master = -1;
   const pid_t pid = start_program(&master, argv + 2);
   if (pid < 0) return 126;
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = on_window_change;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, NULL);
 
   size_t matched = 0; /* bytes of QUERY seen at the end of the output so far */
   long hold_until = 0;
@@ -71,7 +82,13 @@ int main(int argc, char** argv) {
     }
     struct pollfd waits[2] = {{0, POLLIN, 0}, {master, POLLIN, 0}};
     const int timeout = held_length > 0 ? (int)(hold_until - now) : -1;
-    if (poll(waits, 2, timeout) < 0 && errno != EINTR) break;
+    const int ready = poll(waits, 2, timeout);
+    if (size_changed) {
+      size_changed = 0;
+      pass_size_on(master);
+    }
+    if (ready < 0 && errno != EINTR) break;
+    if (ready < 0) continue;
     if (waits[0].revents & POLLIN) {
       char bytes[1024];
       const ssize_t got = read(0, bytes, sizeof bytes);

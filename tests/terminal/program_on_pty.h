@@ -10,13 +10,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+/* The real terminal's size set on the pty; a change tells the program's
+ * side with a SIGWINCH of its own. */
+static void pass_size_on(int master) {
+  struct winsize size;
+  if (ioctl(0, TIOCGWINSZ, &size) == 0) ioctl(master, TIOCSWINSZ, &size);
+}
+
 /* Runs argv on a new pty of the real terminal's size, as the controlling
  * terminal of a session of its own; gives its pid (or -1) and the master. */
 static pid_t start_program(int* master, char** argv) {
   *master = posix_openpt(O_RDWR | O_NOCTTY);
   if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return -1;
-  struct winsize size;
-  if (ioctl(0, TIOCGWINSZ, &size) == 0) ioctl(*master, TIOCSWINSZ, &size);
+  pass_size_on(*master);
   const char* slave_name = ptsname(*master);
   const pid_t pid = fork();
   if (pid != 0) return pid;

@@ -3,11 +3,16 @@
 # link loses or delays the answer to the cursor query, an earlier program left the terminal in an
 # odd state, a stop or a start in the background, and terminals far smaller or larger than usual.
 
-# resize_pane COLUMNS ROWS: the window takes the size, as a user dragging it would.
+# resize_pane COLUMNS ROWS: the window takes the size, as a user dragging it would. tmux hands
+# the size to the pane's terminal a while after it takes it itself, so both are awaited.
 resize_pane() {
   tm resize-window -t "$CASE" -x "$1" -y "$2" || fail "tmux could not resize the window"
   wait_until "the pane at $1x$2" pane_size_is "$1x$2"
+  local tty
+  tty=$(tm display-message -p -t "$CASE" '#{pane_tty}')
+  wait_until "the pane's terminal at $1x$2" tty_size_is "$tty" "$2 $1"
 }
+tty_size_is() { [[ $(stty size <"$1" 2>/dev/null) == "$2" ]]; }
 pane_size_is() { [[ $(tm display-message -p -t "$CASE" '#{pane_width}x#{pane_height}') == "$1" ]]; }
 
 # predict_resized RESIZES ARGUMENT...: predict, with the model's changes of size.
@@ -61,53 +66,151 @@ case_resize_shrink() {
   some_row_is "Number of points read =  3 " || fail "the count's row is not whole"
 }
 
-# Narrowed from 80 to 40 columns at x(1) with 60 digits typed: the line is shown again wrapped at
-# 40, 30 Backspaces take 30 digits off the screen, and after Ctrl-U and 7 nothing else is left.
+# Narrowed from 80 to 40 columns at x(1) with 60 digits typed, below FILL rows of the shell (0:
+# after a clear): the line is shown again wrapped at 40 right below the prompt, 30 Backspaces
+# take 30 digits off the screen, and after Ctrl-U and 7 nothing else is left. The terminal folds
+# the long row, and may push the top row into its scrollback for it: the shell's rows and the
+# program's show once each all the same.
 case_resize_narrow_while_editing() {
-  start_case resize_narrow 80 25 0 clear
+  local fill=$1 r
+  local -a shell=()
+  for ((r = 1; r <= fill; r++)); do shell+=("fill $r"); done
+  if ((fill == 0)); then start_case resize_narrow 80 25 0 clear; else start_case "resize_narrow_below_$fill" 80 25 "$fill"; fi
+  local x_row=$((fill + 7))
   type_when_asked $'n\r'
-  wait_rows 7 "x(1) = "
+  wait_rows "$x_row" "x(1) = "
   wait_reading_terminal "$(kavlorn_pid)"
   local digits=123456789012345678901234567890123456789012345678901234567890
   tm send-keys -t "$CASE" -l "$digits"
-  wait_rows 7 "x(1) = $digits"
+  wait_rows "$x_row" "x(1) = $digits"
   wait_reading_terminal "$(kavlorn_pid)"
   resize_pane 40 25
-  wait_rows 7 "x(1) = ${digits:0:33}" "${digits:33}" ""
-  wait_cursor "shown 9 28"
+  wait_until "the line wrapped at 40 below its prompt" rows_match_anywhere \
+    "Enter x,y:" "x(1) = ${digits:0:33}" "${digits:33}" ""
+  wait_reading_terminal "$(kavlorn_pid)"
   local b
   for ((b = 0; b < 30; b++)); do tm send-keys -t "$CASE" BSpace; done
-  wait_rows 7 "x(1) = ${digits:0:30}" ""
-  wait_cursor "shown 8 38"
+  wait_until "30 digits taken off" rows_match_anywhere "Enter x,y:" "x(1) = ${digits:0:30}" ""
   tm send-keys -t "$CASE" C-u 7
-  wait_rows 7 "x(1) = 7" ""
+  wait_until "the line after Ctrl-U and 7" rows_match_anywhere "Enter x,y:" "x(1) = 7" ""
   type_when_asked $'\r3\r\r2\r5\rn\r'
-  predict_resized "$((2 + 60)):40x25" 80 25 1 1 \
-    $'n\r'"$digits$(printf '\x7f%.0s' {1..30})"$'\x157\r3\r\r2\r5\rn\r'
-  expect_normal_end_as_model
+  predict_resized "$((2 + 60)):40x25" 80 25 $((fill + 1)) 1 \
+    $'n\r'"$digits$(printf '\x7f%.0s' {1..30})"$'\x157\r3\r\r2\r5\rn\r' "$fill"
+  expect_history_is_model $((fill + 1)) "${shell[@]}"
 }
 
-# Stopped at x(1), the window shrunk to 40x12 meanwhile, then fg: the display is drawn at the new
-# size (a stopped program gets no SIGWINCH) and the next digit lands after its prompt.
-case_resize_while_stopped() {
+# rows_match_anywhere TEXT...: some rows in a row show the TEXTs, as row_is sees them.
+rows_match_anywhere() {
+  local r
+  for r in "${!SCREEN[@]}"; do rows_are "$r" "$@" && return 0; done
+  return 1
+}
+
+# Thirty rows of the shell fill the screen and its scrollback before the program starts on the
+# bottom row; at the first prompt the window shrinks to 40x10, or a 40x12 window grows to 40x20,
+# which pulls rows of the scrollback back in. The shell's rows stay as the terminal keeps them,
+# each once, and the program's rows come right below them, in the screen and in the history.
+case_resize_below_shell_rows() {
+  local from_rows=$1 to_rows=$2 r
+  local -a shell=()
+  for ((r = 1; r <= 30; r++)); do shell+=("fill $r"); done
+  start_case "resize_${from_rows}_to_${to_rows}_below_shell_rows" 40 "$from_rows" 30
+  wait_until "the first prompt" some_row_is "$FIRST_PROMPT"
+  wait_reading_terminal "$(kavlorn_pid)"
+  resize_pane 40 "$to_rows"
+  wait_until "the banner right below the shell's last row" rows_match_anywhere "fill 30" \
+    "${BANNER[0]}"
+  wait_until "the prompt on the row above the bottom row" row_is $((to_rows - 2)) \
+    "${FIRST_PROMPT% }"
+  type_when_asked "$KEYBOARD_KEYS"
+  predict_resized "0:40x$to_rows" 40 "$from_rows" "$from_rows" 1 "$KEYBOARD_KEYS" 30
+  expect_history_is_model "$from_rows" "${shell[@]}"
+}
+
+# A change of size that leaves the model's size as it was is drawn at once, with no key typed:
+# a window of one row and then two at x(1) with the key line shown (the prompt's row comes back
+# to row 1, the key line to row 2), the same at the closing prompt, and a window past the
+# largest size the model follows, grown by five rows (the key line on the new bottom row). With
+# WHAT ending in _silent, a link drops the answers to the cursor query, so the program learns
+# nothing of where the terminal moved its rows and redraws its model as it stands.
+case_resize_same_model_size() {
+  local what=$1 columns=$2 rows=$3 keys=$4 row_text=$5 bottom_text=$6
+  shift 6
+  if [[ $what == *_silent ]]; then
+    [[ -n $PROXY ]] || return 0
+    CASE_ENV=(WRAP="$PROXY drop")
+  fi
+  start_case "same_model_size_$what" "$columns" "$rows" 0 clear
+  type_when_asked "$keys"
+  wait_until "the prompt" some_row_is "$row_text"
+  wait_reading_terminal "$(kavlorn_pid)"
+  [[ -n $bottom_text ]] && tm send-keys -t "$CASE" C-t && wait_rows $((rows - 1)) "$bottom_text"
+  local size
+  for size in "$@"; do
+    wait_reading_terminal "$(kavlorn_pid)"
+    resize_pane "${size%x*}" "${size#*x}"
+  done
+  local last_rows=${size#*x}
+  if ((last_rows == 2)); then
+    wait_rows 0 "$row_text" "$bottom_text"
+  else
+    wait_rows $((last_rows - 1)) "$bottom_text"
+    wait_until "the prompt's row" some_row_is "$row_text"
+  fi
+  wait_reading_terminal "$(kavlorn_pid)"
+  if [[ $row_text != "Hit any key"* ]]; then
+    tm send-keys -t "$CASE" C-c
+    wait_until "the closing prompt" some_row_is "Hit any key to return to system"
+    wait_reading_terminal "$(kavlorn_pid)"
+  fi
+  tm send-keys -t "$CASE" -l x
+  wait_file "$WORK/$CASE.after" "the terminal mode after the run"
+  expect_mode_restored
+}
+
+# Stopped at x(1) below FILL rows of the shell (0: after a clear), the window resized to
+# COLUMNSxROWS meanwhile unless that is its size, then fg. The stop blanked the program's rows
+# and the shell wrote its note of the stop there, which a narrower tmux folds; on the resume the
+# shell's rows are all still there and the display comes right below the note at the new size
+# (a stopped program gets no SIGWINCH), the next digit lands after its prompt, and the history
+# holds the shell's rows and the program's once each.
+case_resumed_below_the_shell() {
+  local fill=$1 columns=$2 rows=$3 r
   CASE_ENV=(JOBS=1)
-  start_case resize_stopped 80 25 0 clear
+  if ((fill == 0)); then
+    start_case "resumed_at_${columns}x$rows" 80 25 0 clear
+  else
+    start_case "resumed_at_${columns}x${rows}_below_$fill" 80 25 "$fill"
+  fi
   local pid
   pid=$(kavlorn_pid)
   type_when_asked $'n\r'
-  wait_rows 7 "x(1) = "
+  wait_rows $((fill + 7)) "x(1) = "
   wait_reading_terminal "$pid"
   kill -s TSTP "$pid"
   wait_until "kavlorn stopped" process_stopped "$pid"
-  resize_pane 40 12
+  wait_until "the shell's note of the stop" some_row_is "~^\\[1\\]\\+ +Stopped"
+  [[ $columns$rows != 8025 ]] && resize_pane "$columns" "$rows"
   touch "$WORK/$CASE.fg"
-  wait_rows 0 "${BANNER[0]}" "${BANNER[1]}" "  y = a + b*x" "${BANNER[3]}" "" \
-    "${FIRST_PROMPT}n" "Enter x,y:" "x(1) ="
-  wait_cursor "shown 8 8"
+  wait_until "the banner again" some_row_is "${BANNER[0]}"
+  local -a shell=()
+  capture_history
+  for r in "${HISTORY[@]}"; do
+    [[ $r == "${BANNER[0]}" ]] && break
+    shell+=("$r")
+  done
+  for ((r = 1; r <= fill; r++)); do
+    [[ ${shell[r - 1]} == "fill $r" ]] || fail "the shell's row |fill $r| is not kept"
+  done
+  if ((${#shell[@]} <= fill)) || ! [[ ${shell[-1]} =~ ^\[1\]\+\ +Stopped ]]; then
+    fail "the note of the stop is not right above the banner"
+  fi
+  wait_until "the display right below the note" rows_match_anywhere "${BANNER[@]:0:2}" \
+    "  y = a + b*x" "${BANNER[3]}" "" "${FIRST_PROMPT}n" "Enter x,y:" "x(1) ="
   wait_reading_terminal "$pid"
   type_when_asked $'5\r3\r\r2\r5\rn\r'
-  predict_resized "2:40x12" 80 25 1 1 $'n\r5\r3\r\r2\r5\rn\r'
-  expect_normal_end_as_model
+  predict_resized "2:${columns}x$rows" 80 25 $((fill + 1)) 1 $'n\r5\r3\r\r2\r5\rn\r' "$fill"
+  expect_history_is_model $((fill + 1)) "${shell[@]}"
 }
 
 # The cursor query goes unanswered (MODE drop), or its answer comes 0.5 s late (MODE delay) as
@@ -175,28 +278,6 @@ case_odd_modes_before_the_start() {
   [[ $(pane_modes) == "0 0 1" ]] || fail "modes left as insert, origin, wrap: $(pane_modes)"
 }
 
-# Eight rows of the shell, then the program; stopped at x(1) and resumed: the eight rows are
-# still there, and the program's rows are drawn again under them.
-case_resume_keeps_the_rows_above() {
-  CASE_ENV=(JOBS=1)
-  start_case resume_rows_above 80 25 8
-  local pid
-  pid=$(kavlorn_pid)
-  type_when_asked $'n\r'
-  wait_rows 15 "x(1) = "
-  wait_reading_terminal "$pid"
-  kill -s TSTP "$pid"
-  wait_until "kavlorn stopped" process_stopped "$pid"
-  touch "$WORK/$CASE.fg"
-  wait_rows 8 "${BANNER[0]}"
-  wait_reading_terminal "$pid"
-  rows_are 0 "fill 1" "fill 2" "fill 3" "fill 4" "fill 5" "fill 6" "fill 7" "fill 8" ||
-    fail "the shell's rows above the program were blanked"
-  type_when_asked $'1\r3\r\r2\r5\rn\r'
-  predict 80 25 9 1 "$KEYBOARD_KEYS" 8
-  expect_normal_end_as_model
-}
-
 # Started in the background, the program stops before it draws; brought to the foreground it
 # starts as a fresh start would: the shell's rows stay, and the banner is where the cursor is.
 case_background_start() {
@@ -256,12 +337,23 @@ case_huge_terminal() {
 for mode in drop delay; do run case_cursor_answer "$mode"; done
 run case_redirected_key_line
 for what in region insert nowrap; do run case_odd_modes_before_the_start "$what"; done
-run case_resume_keeps_the_rows_above
 run case_background_start
 run case_resize_grow
 run case_resize_shrink
-run case_resize_narrow_while_editing
-run case_resize_while_stopped
+run case_resize_narrow_while_editing 0
+run case_resize_narrow_while_editing 3
+run case_resumed_below_the_shell 8 80 25
+run case_resumed_below_the_shell 0 40 12
+run case_resumed_below_the_shell 3 60 20
+run case_resize_below_shell_rows 25 10
+run case_resize_below_shell_rows 12 20
+# Rows drawn again end where their last character stands.
+KEY_LINE_40="1       2       3       4       5"
+run case_resize_same_model_size key_line 40 12 $'n\r' "x(1) =" "$KEY_LINE_40" 40x1 40x2
+run case_resize_same_model_size key_line_silent 40 12 $'n\r' "x(1) =" "$KEY_LINE_40" 40x1 40x2
+run case_resize_same_model_size closing_prompt 132 12 $'\rnosuch.dat\r' \
+  "Hit any key to return to system" "" 132x1 132x2
+run case_resize_same_model_size past_the_bound 40 1030 $'n\r' "x(1) =" "$KEY_LINE_40" 40x1035
 for size in "1 1" "80 1" "40 1" "40 2"; do
   # shellcheck disable=SC2086 # COLUMNS ROWS
   run case_tiny_terminal $size

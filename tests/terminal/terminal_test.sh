@@ -381,6 +381,36 @@ expect_scrollback_is_model() {
   done
 }
 
+# The terminal's whole history and screen, oldest row first, as the rows of HISTORY: rows that
+# the terminal folded joined again, trailing blanks cut, the empty rows after the last cut.
+capture_history() {
+  mapfile -t HISTORY < <(tm capture-pane -p -J -S - -E - -t "$CASE" | sed 's/ *$//')
+  while ((${#HISTORY[@]} > 0)) && [[ -z ${HISTORY[-1]} ]]; do unset 'HISTORY[-1]'; done
+}
+
+# expect_history_is_model START_ROW SHELL_ROW...: after a normal end, the terminal's history and
+# screen hold the shell's rows, each once, and right below them every row of the program once:
+# the model's rows from its start row on, those it lost and those on its screen, to its cursor's
+# row, where the shell wrote DONE:0. Wherever the terminal put a row when its size changed, no
+# row is there twice or missing.
+expect_history_is_model() {
+  local start_row=$1 r
+  shift
+  local -a model=() want
+  for r in "${MODEL_LOST[@]}" "${MODEL_ROWS[@]}"; do model+=("${r%"${r##*[! ]}"}"); done
+  local cursor_row=$((${#MODEL_LOST[@]} + ${MODEL_CURSOR%% *} - 1))
+  want=("$@" "${model[@]:start_row-1:cursor_row-start_row+1}" "DONE:0")
+  wait_file "$WORK/$CASE.after" "the terminal mode after the run"
+  capture_history
+  for r in "${!want[@]}"; do
+    [[ ${HISTORY[r]-} == "${want[r]}" ]] && continue
+    printf '  history %3d |%s|   want |%s|\n' "$r" "${HISTORY[r]-}" "${want[r]}"
+    fail "history row $r differs from the model's"
+  done
+  ((${#HISTORY[@]} == ${#want[@]})) ||
+    fail "the history has ${#HISTORY[@]} rows, ${#want[@]} wanted; after them: ${HISTORY[*]:${#want[@]}}"
+}
+
 BANNER=(
   "************************************"
   "Find the least squares linear fit***"
@@ -761,9 +791,10 @@ case_key_line_blanked_at_the_end() {
 }
 
 # Stopped at x(1) with 12 typed and the key line shown, the terminal is handed back (its mode,
-# the cursor, a blank row R); the shell writes over the screen; resumed, the program is raw
-# again and draws its whole display from the model, the cursor in place in its shape (the
-# underline of overwrite mode), and the run goes on.
+# the cursor, a blank row R, the program's rows blanked and the cursor on its first cell); the
+# shell writes its line there; resumed, the program is raw again and draws its whole display
+# from the model below the shell's line, the cursor in place in its shape (the underline of
+# overwrite mode), and the run goes on.
 case_stop_and_resume() {
   CASE_ENV=(JOBS=1)
   start_case stop_resume 80 25 0 clear
@@ -782,16 +813,21 @@ case_stop_and_resume() {
   [[ $(stty -g <"$tty") == "$(<"$WORK/$CASE.before")" ]] || fail "the mode is not restored at the stop"
   wait_rows 24 ""
   wait_until "the cursor shown at the stop" cursor_shown
-  printf '\033[H\033[2Jthe shell wrote here\r\n' >"$tty"
-  wait_rows 0 "the shell wrote here"
+  # The shell's note of the stop starts where the program's first row was: the rows above the
+  # cursor are the shell's.
+  wait_until "the shell's note of the stop" some_row_is "~^\\[1\\]\\+ +Stopped"
+  local -a shell
+  shell=("${SCREEN[@]:0:$(($(pane_cursor | cut -d' ' -f2) - 1))}" "the shell wrote here")
+  printf 'the shell wrote here\r\n' >"$tty"
   tm pipe-pane -O -t "$CASE" "cat >'$WORK/$CASE.resumed'"
   touch "$WORK/$CASE.fg"
   # Drawn again, a row ends where its last character stands: the banner's closing blanks are
   # blank cells now.
-  wait_rows 0 "${BANNER[0]}" "${BANNER[1]}" "  y = a + b*x" "${BANNER[3]}" "" \
-    "${FIRST_PROMPT}n" "Enter x,y:" "x(1) = 12"
+  local first=${#shell[@]}
+  wait_rows 0 "${shell[@]}" "${BANNER[0]}" "${BANNER[1]}" "  y = a + b*x" "${BANNER[3]}" \
+    "" "${FIRST_PROMPT}n" "Enter x,y:" "x(1) = 12"
   wait_rows 24 "$KEY_LINE"
-  wait_cursor "shown 8 10"
+  wait_cursor "shown $((first + 8)) 10"
   wait_reading_terminal "$pid"
   tm pipe-pane -t "$CASE"
   grep -q $'\e\\[3 q' "$WORK/$CASE.resumed" || fail "the cursor shape was not sent again"
@@ -800,7 +836,7 @@ case_stop_and_resume() {
   wait_rows 24 ""
   type_when_asked $'\r3\r\r2\r5\rn\r'
   predict 80 25 1 1 $'n\r\x1412\x14\r3\r\r2\r5\rn\r'
-  expect_normal_end_as_model
+  expect_history_is_model 1 "${shell[@]}"
 }
 
 process_stopped() {

@@ -56,8 +56,10 @@ XTERM_LOCALE=C
 XTERM_OPTIONS=()
 KAVLORN_WRAP=()
 
-# start_xterm NAME COLUMNS ROWS: xterm runs kavlorn after a clear, then shows its status. F12
-# prints the screen into NAME.print.
+# start_xterm NAME COLUMNS ROWS [FILL]: xterm runs kavlorn after a clear and FILL rows of the
+# shell ("fill 1", ...), then shows its status; the shell has job control, and a stopped kavlorn
+# is brought back with fg once the file NAME.fg exists. F12 prints the screen into NAME.print,
+# F11 the saved lines and the screen.
 start_xterm() {
   CASE=$1
   : >"$WORK/$CASE.print"
@@ -65,8 +67,16 @@ start_xterm() {
   env -i PATH="$PATH" HOME="$WORK" DISPLAY="$DISPLAY" LC_ALL="$XTERM_LOCALE" \
     xterm "${XTERM_OPTIONS[@]}" -geometry "$2x$3" \
     -xrm "XTerm*printerCommand: cat >>'$WORK/$CASE.print'" \
-    -xrm 'XTerm*VT100.translations: #override <Key>F12: print()' \
-    -e sh -c 'cd "$1"; clear; shift; "$@"; echo "DONE:$?"; exec sleep 120' sh "$WORK" \
+    -xrm 'XTerm*VT100.translations: #override <Key>F12: print()\n<Key>F11: print-everything()' \
+    -e bash --norc --noprofile -c 'cd "$1"; clear; i=1
+      while [ "$i" -le "$2" ]; do echo "fill $i"; i=$((i + 1)); done
+      fg_file=$3; shift 3
+      set -m; "$@"; status=$?
+      if [ "$status" -eq 148 ]; then
+        until [ -e "$fg_file" ]; do sleep 0.05; done
+        fg >/dev/null; status=$?
+      fi
+      echo "DONE:$status"; exec sleep 120' sh "$WORK" "${4:-0}" "$WORK/$CASE.fg" \
     "${KAVLORN_WRAP[@]}" "$KAVLORN" &
   XTERM=$!
   local deadline=$(($(now_ms) + WAIT_SECONDS * 1000))
@@ -87,11 +97,20 @@ stop_xterm() {
 
 # The screen now, one row per element of SHOWN (trailing blanks cut), each cell beyond ASCII as
 # "?" as the model shows it: a letter with combining marks is one cell, and the second cell of
-# a character drawn two cells wide, which xterm prints as U+FFFF, is one more.
+# a character drawn two cells wide, which xterm prints as U+FFFF, is one more. With
+# "everything", the saved lines first.
+# The kavlorn that this case's xterm runs, a child of its shell: other tests run the same
+# program at the same time.
+kavlorn_in_xterm() {
+  local shell_pid
+  shell_pid=$(pgrep -P "$XTERM" | head -n 1)
+  pgrep -P "$shell_pid" -x "$(basename "$KAVLORN")"
+}
+
 SHOWN=()
 read_screen() {
   : >"$WORK/$CASE.print"
-  xdotool key --window "$WINDOW" F12
+  xdotool key --window "$WINDOW" "$([[ ${1-} == everything ]] && echo F11 || echo F12)"
   local deadline=$(($(now_ms) + 2000))
   until [[ -s $WORK/$CASE.print ]]; do
     (($(now_ms) > deadline)) && fail "xterm printed no screen"
@@ -151,6 +170,34 @@ expect_model() {
   done
 }
 
+# expect_history_is_model RESIZES ARGUMENT... (screen_model's, with FILLED_ROWS): after the end,
+# the saved lines and the screen hold the shell's FILLED_ROWS rows, each once, then the rows of
+# SHELL_AFTER (the shell's note of a stop), and right below them every row of the program once,
+# as the model has them from its start row on, lost or on its screen, to its cursor's row, where
+# DONE:0 stands.
+SHELL_AFTER=()
+expect_history_is_model() {
+  local resizes=$1 start_row=$4 fill=${7:-0}
+  local -a lines want=() model=()
+  mapfile -t lines < <(cd "$WORK" && KAVLORN_MODEL_RESIZES=$resizes "$SCREEN_MODEL" "${@:2}")
+  local rows=0 r
+  while [[ ${lines[rows]} != "cursor "* ]]; do rows=$((rows + 1)); done
+  local cursor=${lines[rows]#cursor }
+  for ((r = rows + 1; r < ${#lines[@]}; r++)); do model+=("${lines[r]#lost }"); done
+  local lost=${#model[@]}
+  for ((r = 0; r < rows; r++)); do model+=("${lines[r]%"${lines[r]##*[! ]}"}"); done
+  for ((r = 1; r <= fill; r++)); do want+=("fill $r"); done
+  want+=("${SHELL_AFTER[@]}" "${model[@]:start_row-1:lost+${cursor%% *}-start_row}" "DONE:0")
+  SHELL_AFTER=()
+  wait_text "DONE:0"
+  read_screen everything
+  while ((${#SHOWN[@]} > 0)) && [[ -z ${SHOWN[-1]} ]]; do unset 'SHOWN[-1]'; done
+  for r in "${!want[@]}"; do
+    [[ ${SHOWN[r]-} == "${want[r]}" ]] || fail "history row $r is |${SHOWN[r]-}|, want |${want[r]}|"
+  done
+  ((${#SHOWN[@]} == ${#want[@]})) || fail "the history has ${#SHOWN[@]} rows, ${#want[@]} wanted"
+}
+
 SEVEN_POINTS=$'n\r1\r1\r\r2\r2\r\r3\r3\r\r4\r4\r\r5\r5\r\r6\r6\r\r7\r7\r'
 
 case_grow() {
@@ -195,11 +242,59 @@ case_narrow_while_editing() {
   stop_xterm
 }
 
+# Three rows of the shell above the program; narrowed to 40 columns at x(1) with 45 digits
+# typed, which xterm cuts at the margin where tmux folds them: the line is wrapped again below
+# its prompt, and each row of the shell and of the program is in the history once.
+case_narrow_below_shell_rows() {
+  start_xterm narrow_below 80 25 3
+  wait_text "Read data from a file \(Y/n\)\?"
+  type_lines $'n\r'
+  wait_text "x\(1\) ="
+  local digits=123456789012345678901234567890123456789012345
+  xdotool type --delay 10 "$digits"
+  wait_text "x\(1\) = $digits"
+  resize_window 40 25
+  wait_text "x\(1\) = ${digits:0:33}"
+  xdotool key ctrl+u 7
+  wait_text "x\(1\) = 7"
+  type_lines $'\r3\r\r2\r5\rn\r'
+  expect_history_is_model "$((2 + 45)):40x25" 80 25 4 1 $'n\r'"$digits"$'\x157\r3\r\r2\r5\rn\r' 3
+  stop_xterm
+}
+
+# Three rows of the shell above the program, stopped at x(1), the window taken to 60x20 while it
+# is stopped, then fg: the stop blanked the program's rows and the shell wrote its note there;
+# the display comes back right below the note at the new size, and the history holds each row
+# of the shell and of the program once.
+case_stopped_and_resized_below_shell_rows() {
+  start_xterm stopped_below 80 25 3
+  wait_text "Read data from a file \(Y/n\)\?"
+  type_lines $'n\r'
+  wait_text "x\(1\) ="
+  kill -TSTP "$(kavlorn_in_xterm)" || fail "no kavlorn to stop"
+  wait_text "\[1\]\+ +Stopped.*"
+  resize_window 60 20
+  touch "$WORK/$CASE.fg"
+  wait_text "x\(1\) ="
+  type_lines $'5\r3\r\r2\r5\rn\r'
+  read_screen everything
+  local r
+  SHELL_AFTER=()
+  for ((r = 3; r < ${#SHOWN[@]}; r++)); do
+    [[ ${SHOWN[r]} == "************************************" ]] && break
+    SHELL_AFTER+=("${SHOWN[r]}")
+  done
+  [[ ${SHELL_AFTER[-1]-} =~ ^\[1\]\+\ +Stopped ]] || fail "no note of the stop above the banner"
+  expect_history_is_model "2:60x20" 80 25 4 1 $'n\r5\r3\r\r2\r5\rn\r' 3
+  stop_xterm
+}
+
 # shellcheck source=xterm_ambiguous_width_cases.sh
 source "$(dirname "${BASH_SOURCE[0]}")/xterm_ambiguous_width_cases.sh"
 
 # KAVLORN_TERM_ONLY, when set, is a glob of the case functions to run.
-for case in case_grow case_shrink case_narrow_while_editing "${AMBIGUOUS_WIDTH_CASES[@]}"; do
+for case in case_grow case_shrink case_narrow_while_editing case_narrow_below_shell_rows \
+  case_stopped_and_resized_below_shell_rows "${AMBIGUOUS_WIDTH_CASES[@]}"; do
   # shellcheck disable=SC2053 # a glob
   [[ -n ${KAVLORN_TERM_ONLY:-} && $case != $KAVLORN_TERM_ONLY ]] && continue
   started=$(now_ms)

@@ -177,9 +177,11 @@ TEST(Display, CursorPlacementStaysOnTheScreen) {
 }
 
 // The terminal's size changes: the window keeps its rows up to the cursor's
-// at its bottom, every row is cut or padded, and the bottom row's codes come
-// back on the new bottom row. W = 10, R = 5 before; rows 1 to 4 hold "r1" to
-// "r4" and the cursor is on row 4 after "r4" unless a case says otherwise.
+// at its bottom, or moves them as the terminal tells it moved its own as far
+// as the cursor's row stays in the window; every row is cut or padded, and
+// the bottom row's codes come back on the new bottom row. W = 10, R = 5
+// before; rows 1 to 4 hold "r1" to "r4" and the cursor is on row 4 after
+// "r4" unless a case says otherwise.
 TEST(Display, TheModelTakesTheTerminalsNewSize) {
   struct Case {
     const char* what;
@@ -188,7 +190,43 @@ TEST(Display, TheModelTakesTheTerminalsNewSize) {
     int dropped;
     std::vector<std::string> rows;
     Position after;
+    std::optional<int> moved_up = std::nullopt;
   } cases[] = {
+      {"two rows pulled back in above",
+       {10, 7},
+       {4, 3},
+       -2,
+       {"", "", "r1", "r2", "r3", "r4", "1 2"},
+       {6, 3},
+       -2},
+      {"one row pushed off where blank rows could come below",
+       {10, 7},
+       {4, 3},
+       1,
+       {"r2", "r3", "r4", "", "", "", "1 2"},
+       {3, 3},
+       1},
+      {"fewer pushed off than the window needs",
+       {10, 3},
+       {4, 3},
+       2,
+       {"r3", "r4", "1 2"},
+       {2, 3},
+       1},
+      {"the cursor's row pushed off the top",
+       {10, 7},
+       {4, 3},
+       3,
+       {"r4", "", "", "", "", "", "1 2"},
+       {1, 3},
+       5},
+      {"the same size, a row pulled in above",
+       {10, 5},
+       {2, 3},
+       -1,
+       {"", "r1", "r2", "r3", "1 2"},
+       {3, 3},
+       -1},
       {"fewer rows: the top ones go", {10, 3}, {4, 3}, 2, {"r3", "r4", "1 2"}, {2, 3}},
       {"fewer rows, the cursor high: the rows below go",
        {10, 3},
@@ -216,6 +254,7 @@ TEST(Display, TheModelTakesTheTerminalsNewSize) {
     rig.display->SetBottomRow("1 2");
     rig.display->PlaceCursor(c.cursor);
     rig.console.terminal = c.terminal;
+    rig.console.rows_moved_up = c.moved_up;
     const std::optional<conio::DisplayResize> resize = rig.display->FollowTerminalSize();
     ASSERT_TRUE(resize.has_value()) << c.what;
     EXPECT_EQ(resize->old_width, 10) << c.what;

@@ -135,8 +135,8 @@ TEST(DumbTerminal, AResumeWritesTheLineAgainANewWidthOnAFreshLine) {
   renderer.Redraw();
   EXPECT_EQ(renderer.TakeBytes(), "\rMore data (Y/n)? ");
   // Only the height changes: the line stays.
-  EXPECT_FALSE(renderer.TakeTerminalSize({40, 6}));
-  ASSERT_TRUE(renderer.TakeTerminalSize({40, 4}));
+  EXPECT_FALSE(renderer.TakeTerminalSize({40, 6}, std::nullopt));
+  ASSERT_TRUE(renderer.TakeTerminalSize({40, 4}, std::nullopt));
   renderer.Resize({40, 4}, 2);
   renderer.PlaceCursor({3, 18});
   EXPECT_EQ(renderer.TakeBytes(), "");

@@ -129,8 +129,9 @@ TEST(TerminalRenderer, Scrolling) {
 }
 
 // After a stop the shell has written on the screen: every row comes back as
-// the program drew it (blank where it drew nothing), scrolled as the window
-// scrolled, then the cursor at its place in its shape.
+// the program drew it (blank where it drew nothing, each row blanked whole
+// first), scrolled as the window scrolled, then the cursor at its place in
+// its shape.
 TEST(TerminalRenderer, RedrawShowsEveryRowAsDrawn) {
   TerminalRenderer renderer = At({1, 1}, false, {6, 4});
   renderer.PutCells({1, 1}, "top");
@@ -143,7 +144,8 @@ TEST(TerminalRenderer, RedrawShowsEveryRowAsDrawn) {
   renderer.TakeBytes();
   renderer.Redraw();
   EXPECT_EQ(renderer.TakeBytes(),
-            COLOURS + "\x1b[1;1Hfull?!\x1b[2;1H ab\x1b[K\x1b[3;1H\x1b[K\x1b[4;1Hkey\x1b[K" +
+            COLOURS +
+                "\x1b[1;1H\x1b[2Kfull?!\x1b[2;1H\x1b[2K ab\x1b[3;1H\x1b[2K\x1b[4;1H\x1b[2Kkey" +
                 "\x1b[?25h\x1b[1 q\x1b[2A");
   renderer.SetCursorShape(CursorShape::kHidden);
   renderer.TakeBytes();
@@ -166,14 +168,14 @@ TEST(TerminalRenderer, ARedrawDrawsOnlyWhatTheProgramOwns) {
   renderer.PlaceCursor({3, 2});
   renderer.TakeBytes();
   renderer.Redraw();
-  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "\x1b[2;5Hab\x1b[3;1Hc\x1b[K\x1b[?25h");
+  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "\x1b[2;5Hab\x1b[3;1H\x1b[2Kc\x1b[?25h");
   // Once its first row has scrolled off, every row is the program's.
   renderer.ScrollTextWindow();
   renderer.ScrollTextWindow();
   renderer.TakeBytes();
   renderer.Redraw();
   EXPECT_EQ(renderer.TakeBytes(),
-            COLOURS + "\x1b[1;1Hc\x1b[K\x1b[2;1H\x1b[K\x1b[3;1H\x1b[K\x1b[?25h\x1b[2G");
+            COLOURS + "\x1b[1;1H\x1b[2Kc\x1b[2;1H\x1b[2K\x1b[3;1H\x1b[2K\x1b[?25h\x1b[2G");
 }
 
 // After a resize the model is drawn again in full at the new size, each row
@@ -193,7 +195,114 @@ TEST(TerminalRenderer, AResizeDrawsTheModelAgainAtTheNewSize) {
   EXPECT_EQ(renderer.Size(), (ScreenSize{4, 3}));
   renderer.PlaceCursor({2, 2});
   EXPECT_EQ(renderer.TakeBytes(),
-            COLOURS + "\x1b[1;1Hseco\x1b[2;1Hxque\x1b[3;1H\x1b[K\x1b[?25h" + "\x1b[1A\x1b[2G");
+            COLOURS + "\x1b[1;1H\x1b[2Kseco\x1b[2;1H\x1b[2Kxque\x1b[3;1H\x1b[2K\x1b[?25h" +
+                "\x1b[1A\x1b[2G");
+}
+
+// Two rows of the shell, then the program's three on a terminal of 10x6:
+// "ab", a full row, and "xyzxyzxy" with the cursor after it.
+TerminalRenderer BelowTwoShellRows() {
+  TerminalRenderer renderer = At({3, 1}, false, {10, 6});
+  renderer.PutCells({3, 1}, "ab");
+  renderer.PutCells({4, 1}, "0123456789");
+  renderer.PutCells({5, 1}, "xyzxyzxy");
+  renderer.PlaceCursor({5, 9});
+  renderer.TakeBytes();
+  return renderer;
+}
+
+// Where the terminal's cursor went tells how far the program's rows moved:
+// the rows up to it are counted as a terminal that folds lays them out, its
+// written columns split at the new width, until a cursor past the new width
+// shows that the terminal cuts its rows instead.
+TEST(TerminalRenderer, TheCursorAfterAResizeTellsWhereTheRowsWent) {
+  struct Case {
+    const char* what;
+    ScreenSize terminal;
+    Position cursor;
+    int moved_up;
+  } cases[] = {
+      {"cut at 5 columns, the cursor on the last one", {5, 6}, {5, 5}, 0},
+      {"folded at 5 columns, the top row pushed off", {5, 6}, {6, 4}, 1},
+      {"folded at 5 columns, nothing pushed off", {5, 7}, {7, 4}, 0},
+      {"two rows pulled back in by a grow", {10, 8}, {7, 9}, -2},
+      {"one row pushed off by a shrink", {10, 4}, {4, 9}, 1},
+  };
+  for (const Case& c : cases) {
+    TerminalRenderer renderer = BelowTwoShellRows();
+    EXPECT_TRUE(renderer.TakeTerminalSize(c.terminal, c.cursor)) << c.what;
+    EXPECT_EQ(renderer.RowsMovedUp(), c.moved_up) << c.what;
+  }
+  TerminalRenderer still = BelowTwoShellRows();
+  EXPECT_FALSE(still.TakeTerminalSize({10, 6}, Position{5, 9}));
+  EXPECT_EQ(still.RowsMovedUp(), 0);
+  EXPECT_FALSE(still.TakeTerminalSize({10, 6}));
+  EXPECT_EQ(still.RowsMovedUp(), std::nullopt);
+}
+
+// Rows pulled back in above stay the terminal's: the program's rows are
+// drawn again from where its first one went, each blanked whole first.
+TEST(TerminalRenderer, AGrowThatPullsRowsBackInDrawsBelowThem) {
+  TerminalRenderer renderer = BelowTwoShellRows();
+  ASSERT_TRUE(renderer.TakeTerminalSize({10, 8}, Position{7, 9}));
+  renderer.Resize({10, 8}, -2);
+  renderer.PlaceCursor({7, 9});
+  EXPECT_EQ(renderer.TakeBytes(),
+            COLOURS +
+                "\x1b[5;1H\x1b[2Kab\x1b[6;1H\x1b[2K0123456789"
+                "\x1b[7;1H\x1b[2Kxyzxyzxy\x1b[8;1H\x1b[2K\x1b[?25h\x1b[1A\x1b[9G");
+}
+
+// A shrink that leaves the cursor's row below the new text window: the
+// program's rows that must go are drawn where the terminal has them and
+// scrolled off the top with the shell's, so the scrollback holds them once.
+TEST(TerminalRenderer, RowsDroppedBeyondTheTerminalsOwnAreScrolledOff) {
+  TerminalRenderer renderer = BelowTwoShellRows();
+  ASSERT_TRUE(renderer.TakeTerminalSize({10, 3}, Position{3, 9}));
+  ASSERT_EQ(renderer.RowsMovedUp(), 2);
+  // The display keeps the cursor's row on row 2, the last of the window.
+  renderer.Resize({10, 3}, 3);
+  renderer.PlaceCursor({2, 9});
+  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "\x1b[1;1H\x1b[2Kab\x1b[3;1H\n" +
+                                      "\x1b[1;1H\x1b[2K0123456789\x1b[2;1H\x1b[2Kxyzxyzxy" +
+                                      "\x1b[3;1H\x1b[2K\x1b[?25h\x1b[1A\x1b[9G");
+}
+
+// A stop leaves the shell the screen from the program's first cell on,
+// blanked, with the cursor there; the shell's cells left of it stay. After
+// the resume nothing is drawn until the cursor is found, and the display
+// goes on from the start of its row, or of the next when the shell left
+// text on it.
+TEST(TerminalRenderer, AStopClearsTheDisplayAndTheResumeDrawsBelowTheShell) {
+  TerminalRenderer fresh = At({3, 5}, false, {10, 6});
+  EXPECT_EQ(fresh.StopBytes(), "");
+  TerminalRenderer renderer = At({3, 5}, false, {10, 6});
+  renderer.PutCells({3, 5}, "ab");
+  renderer.PutCells({4, 1}, "cd");
+  renderer.PlaceCursor({4, 3});
+  renderer.TakeBytes();
+  EXPECT_EQ(renderer.StopBytes(), "\x1b[3;5H\x1b[K\x1b[4;1H\x1b[J\x1b[3;5H");
+  renderer.HandBack();
+  renderer.PutCells({4, 3}, "e");
+  EXPECT_EQ(renderer.TakeBytes(), "");
+  struct Case {
+    const char* what;
+    Position cursor;
+    int moved_up;
+  } cases[] = {
+      {"two rows of the shell's note", {5, 1}, -2},
+      {"a prompt left on the row", {4, 3}, -2},
+  };
+  for (const Case& c : cases) {
+    TerminalRenderer resumed = renderer;
+    EXPECT_TRUE(resumed.TakeResume({10, 6}, c.cursor)) << c.what;
+    EXPECT_EQ(resumed.RowsMovedUp(), c.moved_up) << c.what;
+  }
+  // With no answer the display is drawn again where it was.
+  EXPECT_FALSE(renderer.TakeResume({10, 6}, std::nullopt));
+  renderer.PlaceCursor({4, 4});
+  EXPECT_EQ(renderer.TakeBytes(), COLOURS + "\x1b[3;5Hab\x1b[K\x1b[4;1H\x1b[2Kcde\x1b[5;1H\x1b[2K" +
+                                      "\x1b[6;1H\x1b[2K\x1b[?25h\x1b[2A\x1b[4G");
 }
 
 // A terminal of one row shows the text window's row; the bottom row has no
