@@ -4,6 +4,7 @@
 set -u
 kavlorn=$1
 examples=$2
+host=${3:-posix}  # windows where the host's own rules differ
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -239,19 +240,24 @@ printf '1 3\r\n2 5\r\n' >"$work/lat"$'\351'".dat"
 run_dir=$work/crowd check_file beside_a_folder_of_10000_files data.dat "$two_points"
 run_dir=$work/big check_file after_72_mib_of_other_files z.dat "$two_points"
 check_file at_depth_nine 'd1\\d2\\d3\\d4\\d5\\d6\\d7\\d8\\d9\\deep.dat' "$two_points"
-check_file name_not_utf8 'lat\351.dat' "$two_points"
-check_file name_not_utf8_found_ignoring_case 'LAT\351.DAT' "$two_points"
+# Windows keeps names in UTF-16, so no name there is bytes that are not UTF-8.
+if [[ $host != windows ]]; then
+  check_file name_not_utf8 'lat\351.dat' "$two_points"
+  check_file name_not_utf8_found_ignoring_case 'LAT\351.DAT' "$two_points"
+fi
 run_dir=$work/crowd/archive check_file above_the_working_directory '..\\data.dat' "$two_points"
 check_file absolute_name_elsewhere "$work/crowd/data.dat" "$two_points"
 run_dir=$examples/.. check_file readme_example_from_the_root examples/line.dat \
   'Number of points read =  4 \r\nintercept =  1 \r\nslope =      2 \r\n'
 
 # A standard output that is closed fails every write: the dialogue goes on,
-# and the end says why with status 1.
+# and the end says why with status 1, in the host's words.
+closed_reason='Bad file descriptor'
+[[ $host == windows ]] && closed_reason='Invalid handle'
 printf '\r\nline.dat\r\n' >"$work/in"
 (cd "$work" && "$kavlorn" <"$work/in" 2>"$work/err" 1>&-)
 status=$?
-if [[ $status -ne 1 || $(<"$work/err") != 'kavlorn: standard output: Bad file descriptor' ]]; then
+if [[ $status -ne 1 || $(<"$work/err") != "kavlorn: standard output: $closed_reason" ]]; then
   echo "FAIL closed_output: exit status $status, standard error: $(head -c 200 "$work/err")"
   failures=$((failures + 1))
 else
