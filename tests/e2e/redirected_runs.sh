@@ -251,9 +251,9 @@ run_dir=$examples/.. check_file readme_example_from_the_root examples/line.dat \
   'Number of points read =  4 \r\nintercept =  1 \r\nslope =      2 \r\n'
 
 # A standard output that is closed fails every write: the dialogue goes on,
-# and the end says why with status 1, in the host's words.
+# and the end says why with status 1, in the host's words and line end.
 closed_reason='Bad file descriptor'
-[[ $host == windows ]] && closed_reason='Invalid handle'
+[[ $host == windows ]] && closed_reason=$'Invalid handle\r'
 printf '\r\nline.dat\r\n' >"$work/in"
 (cd "$work" && "$kavlorn" <"$work/in" 2>"$work/err" 1>&-)
 status=$?
