@@ -20,7 +20,7 @@
 #include "conio/terminal/ambiguous_width.h"
 #include "conio/terminal/dumb_terminal_renderer.h"
 #include "conio/terminal/locale_charset.h"
-#include "conio/terminal/terminal_renderer.h"
+#include "conio/terminal/renderer_for_term.h"
 
 namespace conio::host {
 namespace {
@@ -71,13 +71,10 @@ PosixConsole::PosixConsole() {
   }
   if (display_fd_ < 0) return;
   terminal_size_ = WindowSize(display_fd_).value_or(terminal_size_);
-  const char* term = std::getenv("TERM");
-  dumb_terminal_ = IsDumbTerminal(term != nullptr ? term : "");
-  if (dumb_terminal_) {
-    renderer_ = std::make_unique<DumbTerminalRenderer>(terminal_size_, utf8);
-  } else {
-    renderer_ = std::make_unique<TerminalRenderer>(terminal_size_, utf8);
-  }
+  const char* term_set = std::getenv("TERM");
+  const std::string_view term = term_set != nullptr ? term_set : "";
+  dumb_terminal_ = IsDumbTerminal(term);
+  renderer_ = RendererForTerm(term, terminal_size_, utf8);
   WindowChangeFd();
 }
 

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "conio/host/display_size.h"
+#include "conio/terminal/dumb_terminal_renderer.h"
 #include "conio/terminal/locale_charset.h"
+#include "conio/terminal/renderer_for_term.h"
 #include "conio/terminal/typed_before_start.h"
 #include "conio/web/web_environment.h"
 
@@ -107,7 +109,9 @@ WebConsole::WebConsole() {
   }
   if (JsHasDisplay() == 0) return;
   terminal_size_ = {std::max(1, JsColumns()), std::max(1, JsRows())};
-  renderer_.emplace(terminal_size_, utf8);
+  const std::string term = WebEnvironment{}.Value("TERM").value_or("");
+  dumb_terminal_ = IsDumbTerminal(term);
+  renderer_ = RendererForTerm(term, terminal_size_, utf8);
 }
 
 WebConsole::~WebConsole() {
@@ -259,6 +263,7 @@ std::optional<Position> WebConsole::AskCursor() {
 
 Position WebConsole::StartCursor() {
   if (!renderer_) return {terminal_size_.rows, 1};
+  if (dumb_terminal_) return renderer_->Start(std::nullopt);  // it would never answer
   const int row = JsCursorRow();
   const Position start =
       renderer_->Start(row > 0 ? std::optional<Position>({row, JsCursorColumn()}) : AskCursor());

@@ -8,12 +8,13 @@
 // machine does is asked of the page's or node's own script
 // (Module.kavlornHost).
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "conio/host/host.h"
 #include "conio/terminal/cursor_answer_waits.h"
-#include "conio/terminal/terminal_renderer.h"
+#include "conio/terminal/renderer.h"
 
 namespace conio::host {
 
@@ -38,7 +39,7 @@ class WebConsole final : public Console, private TerminalInput {
   // standard error says why.
   int ExitStatus(int status) const;
 
-  bool HasDisplay() const override { return renderer_.has_value(); }
+  bool HasDisplay() const override { return renderer_ != nullptr; }
   ScreenSize DisplaySize() const override;
   void ResizeDisplay(ScreenSize size, int rows_dropped) override;
   Position StartCursor() override;
@@ -68,7 +69,8 @@ class WebConsole final : public Console, private TerminalInput {
   // The model's size has changed with the terminal's, and the display has
   // not taken it yet.
   bool size_changed_ = false;
-  std::optional<TerminalRenderer> renderer_;  // when a terminal shows the display
+  std::unique_ptr<Renderer> renderer_;  // when a terminal shows the display
+  bool dumb_terminal_ = false;          // TERM says it takes no control sequence
   // Bytes for standard output, not yet written.
   std::string stream_pending_;
   // Keys typed before the start, and keys that came in while the cursor's
