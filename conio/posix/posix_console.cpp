@@ -20,7 +20,7 @@
 #include "conio/terminal/ambiguous_width.h"
 #include "conio/terminal/dumb_terminal_renderer.h"
 #include "conio/terminal/locale_charset.h"
-#include "conio/terminal/renderer_for_term.h"
+#include "conio/terminal/renderer_for_terminal.h"
 
 namespace conio::host {
 namespace {
@@ -71,10 +71,9 @@ PosixConsole::PosixConsole() {
   }
   if (display_fd_ < 0) return;
   terminal_size_ = WindowSize(display_fd_).value_or(terminal_size_);
-  const char* term_set = std::getenv("TERM");
-  const std::string_view term = term_set != nullptr ? term_set : "";
-  dumb_terminal_ = IsDumbTerminal(term);
-  renderer_ = RendererForTerm(term, terminal_size_, utf8);
+  const char* term = std::getenv("TERM");
+  dumb_terminal_ = IsDumbTerminal(term != nullptr ? term : "");
+  renderer_ = RendererForTerminal(dumb_terminal_, terminal_size_, utf8);
   WindowChangeFd();
 }
 

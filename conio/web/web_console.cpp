@@ -9,7 +9,7 @@
 #include "conio/host/display_size.h"
 #include "conio/terminal/dumb_terminal_renderer.h"
 #include "conio/terminal/locale_charset.h"
-#include "conio/terminal/renderer_for_term.h"
+#include "conio/terminal/renderer_for_terminal.h"
 #include "conio/terminal/typed_before_start.h"
 #include "conio/web/web_environment.h"
 
@@ -109,9 +109,8 @@ WebConsole::WebConsole() {
   }
   if (JsHasDisplay() == 0) return;
   terminal_size_ = {std::max(1, JsColumns()), std::max(1, JsRows())};
-  const std::string term = WebEnvironment{}.Value("TERM").value_or("");
-  dumb_terminal_ = IsDumbTerminal(term);
-  renderer_ = RendererForTerm(term, terminal_size_, utf8);
+  dumb_terminal_ = IsDumbTerminal(WebEnvironment{}.Value("TERM").value_or(""));
+  renderer_ = RendererForTerminal(dumb_terminal_, terminal_size_, utf8);
 }
 
 WebConsole::~WebConsole() {
