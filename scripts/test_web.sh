@@ -29,7 +29,7 @@ PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 
 jobs=$(nproc)
 if [[ ! -d build/release ]]; then cmake --preset release >/dev/null; fi
-cmake --build build/release --target screen_model cursor_query_proxy -j "$jobs"
+cmake --build build/release --target screen_model cursor_query_proxy slow_link -j "$jobs"
 
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"

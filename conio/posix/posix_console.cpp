@@ -21,7 +21,7 @@
 #include "conio/terminal/ambiguous_width.h"
 #include "conio/terminal/dumb_terminal_renderer.h"
 #include "conio/terminal/locale_charset.h"
-#include "conio/terminal/terminal_renderer.h"
+#include "conio/terminal/renderer_for_terminal.h"
 
 namespace conio::host {
 namespace {
@@ -31,18 +31,6 @@ constexpr int STDOUT = 1;
 constexpr int STDERR = 2;
 
 constexpr std::string_view CURSOR_QUERY = "\x1b[6n";
-// A terminal answers the query at once, but over a long-haul link the
-// answer takes the round trip, which is often half a second and can reach
-// more than a second. One that stays silent this long may never answer, and
-// the display starts on the bottom row; an answer that comes later is still
-// taken out of the keys.
-constexpr long CURSOR_ANSWER_MS = 2000;
-
-long NowMs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
 
 // The terminal's mode, asked again when a signal interrupts the question;
 // nothing when fd is not a terminal (the test that isatty makes).
@@ -119,9 +107,9 @@ std::optional<unsigned char> PosixConsole::ReadInputByte() {
     }
     unsigned char byte = 0;
     const ssize_t got = ::read(STDIN, &byte, 1);
-    if (got == 1 && !answers_.Settle(NowMs())) return byte;
+    if (got == 1 && !answers_.Owed()) return byte;
     if (got == 1) {
-      KeepTyped(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+      answers_.Keep(std::string_view(reinterpret_cast<const char*>(&byte), 1));
       continue;
     }
     // A stop and resume interrupts the read, and Flush draws the display
@@ -140,9 +128,7 @@ bool PosixConsole::InputWaiting(int timeout_ms) {
   // paste goes to the terminal in one write per group.
   if (timeout_ms != 0) Flush();
   if (!typed_ahead_.empty()) return true;
-  if (!WaitReadable(STDIN, timeout_ms)) return false;
-  // A late cursor answer alone is no key.
-  return !answers_.Settle(NowMs()) || !ReadWaiting() || !typed_ahead_.empty();
+  return WaitReadable(STDIN, timeout_ms) && answers_.KeyWaiting();
 }
 
 // The wait is a read, so that a terminal that has gone ends it at once as
@@ -163,7 +149,7 @@ bool PosixConsole::WaitForInput() {
     unsigned char byte = 0;
     const ssize_t got = ::read(STDIN, &byte, 1);
     if (got == 1) {
-      KeepTyped(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+      answers_.Keep(std::string_view(reinterpret_cast<const char*>(&byte), 1));
     } else if (got < 0 && errno == EAGAIN) {
       WaitForKeyOrWindowChange();
     } else if (got == 0 || errno != EINTR) {
@@ -189,36 +175,20 @@ bool PosixConsole::TakeSizeChange(bool at_key_wait) {
   return std::exchange(size_changed_, false);
 }
 
-bool PosixConsole::ReadWaiting() {
+bool PosixConsole::Readable(int timeout_ms) {
+  return WaitReadable(STDIN, timeout_ms);
+}
+
+std::string PosixConsole::ReadWaiting() {
   char bytes[64];
   const ssize_t got = RetryInterrupted([&] { return ::read(STDIN, bytes, sizeof bytes); });
-  if (got <= 0) return false;
-  KeepTyped(std::string_view(bytes, static_cast<std::size_t>(got)));
-  return true;
+  return got > 0 ? std::string(bytes, static_cast<std::size_t>(got)) : std::string();
 }
 
-void PosixConsole::KeepTyped(std::string_view bytes) {
-  answers_.Feed(bytes, NowMs());
-  AwaitAnswerInProgress();
-  typed_ahead_ += answers_.TakeKeys();
-}
-
-void PosixConsole::AwaitAnswerInProgress() {
-  while (answers_.Holding()) {
-    const long left = answers_.HoldLeftMs(NowMs());
-    if (left <= 0 || !WaitReadable(STDIN, static_cast<int>(left))) {
-      answers_.Settle(NowMs());
-      continue;
-    }
-    char more[32];
-    const ssize_t got = RetryInterrupted([&] { return ::read(STDIN, more, sizeof more); });
-    if (got > 0) {
-      answers_.Feed(std::string_view(more, static_cast<std::size_t>(got)), NowMs());
-    } else {
-      // A terminal that has gone sends no rest.
-      answers_.Settle(NowMs() + ANSWER_REST_MS);
-    }
-  }
+long PosixConsole::NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
 void PosixConsole::FollowWindowSize(bool at_key_wait) {
@@ -240,7 +210,7 @@ void PosixConsole::FollowWindowSize(bool at_key_wait) {
 // only at a key wait: the keys read with the answer are the program's then,
 // where elsewhere they stay in the terminal for the shell.
 std::optional<Position> PosixConsole::CursorAfterChange() {
-  if (!cursor_answers_ || answers_.Settle(NowMs())) return std::nullopt;
+  if (!cursor_answers_ || answers_.Owed()) return std::nullopt;
   const std::optional<Position> at = AskCursor(CURSOR_QUERY, 1)[0];
   cursor_answers_ = at.has_value();
   return at;
@@ -264,8 +234,7 @@ void PosixConsole::ResizeDisplay(ScreenSize size, int rows_dropped) {
 void PosixConsole::DiscardWaitingInput() {
   // An answer still owed may wait among the keys: it is taken, not dropped
   // with them, or the end would await it in vain.
-  while (answers_.Settle(NowMs()) && WaitReadable(STDIN, 0) && ReadWaiting()) {
-  }
+  answers_.TakeWaitingAnswers();
   typed_ahead_.clear();
   if (flags_.input_is_console) RetryInterrupted([] { return ::tcflush(STDIN, TCIFLUSH); });
 }
@@ -333,7 +302,7 @@ int PosixConsole::ExitStatus(int status) const {
 
 void PosixConsole::EndProcess(int status) {
   Flush();
-  AwaitOwedAnswers();
+  if (flags_.input_is_console) answers_.AwaitOwedAnswers();
   GiveTerminalBack();
   GiveBackUnreadKeys();
   std::exit(ExitStatus(status));
@@ -345,30 +314,12 @@ void PosixConsole::Pause(int milliseconds) {
 }
 
 std::vector<std::optional<Position>> PosixConsole::AskCursor(std::string_view bytes, int queries) {
-  std::vector<std::optional<Position>> answers(static_cast<std::size_t>(queries));
-  if (!renderer_ || !flags_.input_is_console || !InRawMode(STDIN)) return answers;
+  if (!renderer_ || !flags_.input_is_console || !InRawMode(STDIN))
+    return std::vector<std::optional<Position>>(static_cast<std::size_t>(queries));
   Flush();
-  std::vector<int> asks;
-  asks.reserve(answers.size());
-  for (int q = 0; q < queries; ++q)
-    asks.push_back(answers_.Ask(NowMs()));
+  const std::vector<int> asks = answers_.Ask(queries);
   WriteAll(display_fd_, bytes);
-  const long deadline = NowMs() + CURSOR_ANSWER_MS;
-  while (!answers_.Settled(asks.back())) {
-    const long left = deadline - NowMs();
-    if (left <= 0 || !WaitReadable(STDIN, static_cast<int>(left)) || !ReadWaiting()) break;
-  }
-  for (std::size_t q = 0; q < answers.size(); ++q)
-    answers[q] = answers_.TakeAnswer(asks[q]);
-  return answers;
-}
-
-void PosixConsole::AwaitOwedAnswers() {
-  if (!flags_.input_is_console) return;
-  while (answers_.Settle(NowMs())) {
-    if (WaitReadable(STDIN, static_cast<int>(answers_.OwedLeftMs(NowMs()))) && !ReadWaiting())
-      return;
-  }
+  return answers_.AwaitAnswers(asks);
 }
 
 void PosixConsole::GiveBackUnreadKeys() {
@@ -379,11 +330,7 @@ void PosixConsole::GiveBackUnreadKeys() {
 }
 
 void PosixConsole::MakeRenderer() {
-  if (dumb_terminal_) {
-    renderer_ = std::make_unique<DumbTerminalRenderer>(terminal_size_, display_utf8_);
-  } else {
-    renderer_ = std::make_unique<TerminalRenderer>(terminal_size_, display_utf8_);
-  }
+  renderer_ = RendererForTerminal(dumb_terminal_, terminal_size_, display_utf8_);
 }
 
 // A stop while the answer was awaited (a start in the background, then fg)

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "conio/host/host.h"
-#include "conio/terminal/owed_cursor_answers.h"
+#include "conio/terminal/cursor_answer_waits.h"
 #include "conio/terminal/renderer.h"
 #include "conio/terminal/typed_before_start.h"
 
 namespace conio::host {
 
-class PosixConsole final : public Console {
+class PosixConsole final : public Console, private TerminalInput {
  public:
   PosixConsole();
   ~PosixConsole() override;
@@ -58,10 +58,6 @@ class PosixConsole final : public Console {
  private:
   // The plain or the ECMA-48 renderer, as TERM says.
   void MakeRenderer();
-  // With the terminal raw still: an answer to a cursor query that the
-  // terminal still owes is awaited, as long as it is owed, and taken, so
-  // that none of it reaches what reads the terminal next.
-  void AwaitOwedAnswers();
   // Once the terminal is handed back: the keys read and not used go back
   // to the terminal's input, for the shell, where the system lets a program
   // type on its own terminal.
@@ -70,14 +66,10 @@ class PosixConsole final : public Console {
   // Sends bytes that hold this many cursor queries and awaits their answers
   // up to CURSOR_ANSWER_MS; gives each, in order, where it came whole.
   std::vector<std::optional<Position>> AskCursor(std::string_view bytes, int queries);
-  // Bytes from the terminal become typed keys; while the answer to the
-  // cursor query is still awaited, it is picked out of them and dropped.
-  void KeepTyped(std::string_view bytes);
-  // An answer that has begun is awaited to its end, or until it has rested
-  // so long that it was cut short.
-  void AwaitAnswerInProgress();
-  // What the terminal has sent, through KeepTyped; false at its end.
-  bool ReadWaiting();
+  // Standard input, for the waits for the cursor's answers.
+  bool Readable(int timeout_ms) override;
+  std::string ReadWaiting() override;
+  long NowMs() override;
   // The terminal's size read again after a change; where its cursor went
   // tells where its rows went, when it is asked at a key wait.
   void FollowWindowSize(bool at_key_wait);
@@ -100,8 +92,6 @@ class PosixConsole final : public Console {
   std::unique_ptr<Renderer> renderer_;
   bool dumb_terminal_ = false;  // TERM says it takes no control sequence
   bool display_utf8_ = false;   // the terminal's locale is UTF-8
-  // The answers to cursor queries that the terminal still owes.
-  OwedCursorAnswers answers_;
   // The terminal answered the last cursor query in time.
   bool cursor_answers_ = false;
   // Bytes for a standard output that is not the terminal, not yet written.
@@ -115,6 +105,9 @@ class PosixConsole final : public Console {
   // awaited; they are read before anything else, and what is left of them
   // at the end goes back to the terminal.
   std::string typed_ahead_;
+  // The answers to cursor queries that the terminal still owes, picked out
+  // of the keys that go to typed_ahead_.
+  CursorAnswerWaits answers_{*this, typed_ahead_};
 };
 
 }  // namespace conio::host

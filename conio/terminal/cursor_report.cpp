@@ -91,22 +91,4 @@ std::string CursorReportScanner::TakeHeld() {
   return std::exchange(held_, {});
 }
 
-std::string KeysAroundLateAnswer(CursorReportScanner& scanner, std::string_view bytes,
-                                 const std::function<std::string(int timeout_ms)>& more) {
-  // The bytes of a late answer come together; a start of one that nothing
-  // continues within this time was typed.
-  constexpr int ANSWER_REST_MS = 50;
-  for (const char byte : bytes)
-    scanner.Feed(static_cast<unsigned char>(byte));
-  while (scanner.Holding()) {
-    const std::string next = more(ANSWER_REST_MS);
-    if (next.empty()) break;
-    for (const char byte : next)
-      scanner.Feed(static_cast<unsigned char>(byte));
-  }
-  std::string keys = scanner.TakeTyped();
-  keys += scanner.TakeHeld();
-  return keys;
-}
-
 }  // namespace conio::host

@@ -4,7 +4,6 @@
 // are keys the user typed meanwhile; they are kept, in order, for the
 // program to read.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,13 +40,5 @@ class CursorReportScanner {
   std::string held_;  // what may be the start of the answer
   std::string typed_;
 };
-
-// Bytes from the terminal while an answer that came too late is still
-// looked for: the answer is picked out and dropped, and the keys around it
-// come back in order. Where the bytes may be the start of the answer, more
-// (the bytes that arrive within the time it is given; none when none came)
-// decides it.
-std::string KeysAroundLateAnswer(CursorReportScanner& scanner, std::string_view bytes,
-                                 const std::function<std::string(int timeout_ms)>& more);
 
 }  // namespace conio::host

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "conio/host/display_size.h"
+#include "conio/terminal/dumb_terminal_renderer.h"
 #include "conio/terminal/locale_charset.h"
+#include "conio/terminal/renderer_for_terminal.h"
 #include "conio/terminal/typed_before_start.h"
 #include "conio/web/web_environment.h"
 
@@ -80,9 +82,6 @@ namespace conio::host {
 namespace {
 
 constexpr std::string_view CURSOR_QUERY = "\x1b[6n";
-// A terminal answers the query at once; one that stays silent this long
-// may never, and the display starts on the bottom row.
-constexpr std::chrono::milliseconds CURSOR_ANSWER_TIME{200};
 constexpr int SIZE_CHANGED = 1;
 constexpr int RESUMED = 2;
 
@@ -110,11 +109,13 @@ WebConsole::WebConsole() {
   }
   if (JsHasDisplay() == 0) return;
   terminal_size_ = {std::max(1, JsColumns()), std::max(1, JsRows())};
-  renderer_.emplace(terminal_size_, utf8);
+  dumb_terminal_ = IsDumbTerminal(WebEnvironment{}.Value("TERM").value_or(""));
+  renderer_ = RendererForTerminal(dumb_terminal_, terminal_size_, utf8);
 }
 
 WebConsole::~WebConsole() {
   Flush();
+  answers_.AwaitOwedAnswers();
   if (renderer_) Draw(renderer_->RestoreBytes());
 }
 
@@ -127,9 +128,10 @@ std::optional<unsigned char> WebConsole::ReadInputByte() {
       return byte;
     }
     const int byte = JsTakeByte();
-    if (byte >= 0 && !late_answer_) return static_cast<unsigned char>(byte);
+    if (byte >= 0 && !answers_.Owed()) return static_cast<unsigned char>(byte);
     if (byte >= 0) {
-      KeepTyped(static_cast<unsigned char>(byte));
+      const char typed = static_cast<char>(byte);
+      answers_.Keep({&typed, 1});
       continue;
     }
     // A stream is read as it is needed, and ends; a terminal is waited for.
@@ -139,22 +141,6 @@ std::optional<unsigned char> WebConsole::ReadInputByte() {
   }
 }
 
-void WebConsole::KeepTyped(unsigned char byte) {
-  if (!late_answer_) {
-    typed_ahead_ += static_cast<char>(byte);
-    return;
-  }
-  const char typed = static_cast<char>(byte);
-  typed_ahead_ += KeysAroundLateAnswer(*late_answer_, {&typed, 1}, [](int timeout_ms) {
-    std::string more;
-    if (JsWaitForByte(timeout_ms) <= 0) return more;
-    for (int next = JsTakeByte(); next >= 0; next = JsTakeByte())
-      more += static_cast<char>(next);
-    return more;
-  });
-  if (late_answer_->Answered()) late_answer_.reset();
-}
-
 bool WebConsole::InputWaiting(int timeout_ms) {
   // A stream is read when it is needed: what it holds, or its end, is
   // always there to read, as a file is for a poll.
@@ -162,13 +148,25 @@ bool WebConsole::InputWaiting(int timeout_ms) {
   // A mere look needs no wait, which would hand the page its events. A
   // terminal that has gone is there to read: the read tells.
   if (timeout_ms != 0) Flush();
-  const bool waiting = timeout_ms == 0 ? JsByteWaiting() != 0 : JsWaitForByte(timeout_ms) != 0;
-  if (!waiting || !late_answer_) return waiting;
-  // A late cursor answer alone is no key.
-  const int byte = JsTakeByte();
-  if (byte < 0) return true;
-  KeepTyped(static_cast<unsigned char>(byte));
-  return !typed_ahead_.empty();
+  return Readable(timeout_ms) && answers_.KeyWaiting();
+}
+
+bool WebConsole::Readable(int timeout_ms) {
+  return timeout_ms == 0 ? JsByteWaiting() != 0 : JsWaitForByte(timeout_ms) != 0;
+}
+
+std::string WebConsole::ReadWaiting() {
+  std::string bytes;
+  for (int byte = JsTakeByte(); byte >= 0; byte = JsTakeByte())
+    bytes += static_cast<char>(byte);
+  return bytes;
+}
+
+long WebConsole::NowMs() {
+  using std::chrono::milliseconds;
+  return static_cast<long>(
+      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 // As on POSIX: a change of the terminal's size ends the wait, so that the
@@ -182,6 +180,9 @@ bool WebConsole::WaitForInput() {
 }
 
 void WebConsole::DiscardWaitingInput() {
+  // An answer still owed may wait among the keys: it is taken, not dropped
+  // with them, or the end would await it in vain.
+  answers_.TakeWaitingAnswers();
   typed_ahead_.clear();
   if (flags_.input_is_console) JsDiscardInput();
 }
@@ -254,25 +255,14 @@ void WebConsole::Pause(int milliseconds) {
 std::optional<Position> WebConsole::AskCursor() {
   if (!flags_.input_is_console) return std::nullopt;
   Flush();
+  const std::vector<int> asks = answers_.Ask(1);
   Draw(CURSOR_QUERY);
-  CursorReportScanner scanner;
-  std::optional<Position> answer;
-  const auto deadline = std::chrono::steady_clock::now() + CURSOR_ANSWER_TIME;
-  while (!answer) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || JsWaitForByte(static_cast<int>(left.count())) <= 0) break;
-    // A byte after the answer is a key, and stays where it is.
-    for (int byte = 0; !answer && (byte = JsTakeByte()) >= 0;)
-      answer = scanner.Feed(static_cast<unsigned char>(byte));
-  }
-  typed_ahead_ += scanner.TakeTyped();
-  if (!answer) late_answer_.emplace(std::move(scanner));
-  return answer;
+  return answers_.AwaitAnswers(asks).front();
 }
 
 Position WebConsole::StartCursor() {
   if (!renderer_) return {terminal_size_.rows, 1};
+  if (dumb_terminal_) return renderer_->Start(std::nullopt);  // it would never answer
   const int row = JsCursorRow();
   const Position start =
       renderer_->Start(row > 0 ? std::optional<Position>({row, JsCursorColumn()}) : AskCursor());

@@ -8,16 +8,17 @@
 // machine does is asked of the page's or node's own script
 // (Module.kavlornHost).
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "conio/host/host.h"
-#include "conio/terminal/cursor_report.h"
-#include "conio/terminal/terminal_renderer.h"
+#include "conio/terminal/cursor_answer_waits.h"
+#include "conio/terminal/renderer.h"
 
 namespace conio::host {
 
-class WebConsole final : public Console {
+class WebConsole final : public Console, private TerminalInput {
  public:
   WebConsole();
   ~WebConsole() override;
@@ -38,7 +39,7 @@ class WebConsole final : public Console {
   // standard error says why.
   int ExitStatus(int status) const;
 
-  bool HasDisplay() const override { return renderer_.has_value(); }
+  bool HasDisplay() const override { return renderer_ != nullptr; }
   ScreenSize DisplaySize() const override;
   void ResizeDisplay(ScreenSize size, int rows_dropped) override;
   Position StartCursor() override;
@@ -51,9 +52,10 @@ class WebConsole final : public Console {
   // Where node's terminal says its cursor is; nothing when it does not
   // answer in time. Keys typed meanwhile are kept.
   std::optional<Position> AskCursor();
-  // A byte from the terminal becomes a typed key; while the answer to the
-  // cursor query is still awaited, it is picked out of them and dropped.
-  void KeepTyped(unsigned char byte);
+  // The terminal's keys, for the waits for the cursor's answers.
+  bool Readable(int timeout_ms) override;
+  std::string ReadWaiting() override;
+  long NowMs() override;
   // The bytes that hand the terminal back, for an end that only the script
   // sees (a signal).
   void KeepRestoreBytes();
@@ -67,14 +69,16 @@ class WebConsole final : public Console {
   // The model's size has changed with the terminal's, and the display has
   // not taken it yet.
   bool size_changed_ = false;
-  std::optional<TerminalRenderer> renderer_;  // when a terminal shows the display
+  std::unique_ptr<Renderer> renderer_;  // when a terminal shows the display
+  bool dumb_terminal_ = false;          // TERM says it takes no control sequence
   // Bytes for standard output, not yet written.
   std::string stream_pending_;
   // Keys typed before the start, and keys that came in while the cursor's
   // answer was awaited; they are read before anything else.
   std::string typed_ahead_;
-  // The cursor query got no answer in time: a late one is still looked for.
-  std::optional<CursorReportScanner> late_answer_;
+  // The answers to the cursor query that the terminal still owes, picked
+  // out of the keys that go to typed_ahead_; the end awaits them.
+  CursorAnswerWaits answers_{*this, typed_ahead_};
 };
 
 // Tells the page or node that the run has ended with this exit status. A

@@ -290,8 +290,11 @@ int SignalNumber(const std::string& name) {
   Die("unknown signal " + name);
 }
 
-// SIGWINCH sent to pid as fast as they go by two processes of their own, until Stop (or this
-// program's end).
+// SIGWINCH sent to pid by two processes of their own, each about every 10 us (with the
+// timer's slack some 20,000 a second), until Stop (or this program's end). A wait begun again
+// after each signal could never end under it, which is what the rows look for. Sent as fast as
+// they go, on a machine with cores to spare, the signals left kavlorn so little time that
+// even its start took seconds, and the rows' deadlines held only on a busy machine.
 class Storm {
  public:
   explicit Storm(pid_t pid) {
@@ -299,8 +302,9 @@ class Storm {
       sender = fork();
       if (sender != 0) continue;
       prctl(PR_SET_PDEATHSIG, SIGKILL);
-      while (kill(pid, SIGWINCH) == 0) {
-      }
+      const timespec pause{0, 10000};
+      while (kill(pid, SIGWINCH) == 0)
+        nanosleep(&pause, nullptr);
       _exit(0);
     }
   }
