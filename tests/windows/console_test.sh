@@ -11,7 +11,9 @@ launcher=$here/../../cmake/run_under_wine.sh
 examples=$here/../../examples
 # shellcheck source=../support/tmux_sandbox.sh
 source "$here/../support/tmux_sandbox.sh"
-start_tmux_sandbox kavlorn-wine
+# The work directory is named in a data-file name below, so its name fits
+# the eight characters before the dot.
+start_tmux_sandbox kavlorn
 work=$WORK
 failures=0
 fail() {
