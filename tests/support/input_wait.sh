@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Sourced by the real-terminal tests: waiting until a program waits for a key, and until typed
-# keys have reached its terminal. Both wait against a deadline of WAIT_SECONDS and call the
+# keys have reached its terminal. Each waits against a deadline of WAIT_SECONDS and calls the
 # caller's `fail` when it runs out.
 #
 # A process asleep in the kernel may be in a write that the terminal has not taken yet, or in the
