@@ -183,7 +183,7 @@ answer() {
   if [[ $(setup_of "$1") == *terminal ]]; then
     wait_until "the first prompt" some_row_matches "$FIRST_PROMPT"
   else
-    wait_reading_terminal "$(kavlorn_pid)"
+    wait_reading_terminal kavlorn_pid
   fi
   tm send-keys -t "$CASE" -l "$ANSWERS"
 }
@@ -191,7 +191,7 @@ answer() {
 # The closing prompt, the key wait that the early key did not end, one key, the end.
 end_with_key() {
   wait_until "the closing prompt" some_row_matches "$CLOSING_PROMPT"
-  wait_reading_terminal "$(kavlorn_pid)"
+  wait_reading_terminal kavlorn_pid
   tm send-keys -t "$CASE" -l x
 }
 
@@ -345,7 +345,7 @@ hangup_row() {
   else
     wait_until "the first prompt" some_row_matches "$FIRST_PROMPT"
   fi
-  wait_reading_terminal "$(kavlorn_pid)"
+  wait_reading_terminal kavlorn_pid
   pid=$(kavlorn_pid)
   tm kill-session -t "$CASE"
   hung_up=$(now_ms)
@@ -435,7 +435,7 @@ output_before_wait_row() {
   ROW="standard output complete while a FIFO is waited for"
   mkfifo "$WORK/wsplit.dat"
   start_case "$case" split "" "$KAVLORN"
-  wait_reading_terminal "$(kavlorn_pid)"
+  wait_reading_terminal kavlorn_pid
   tm send-keys -t "$CASE" -l $'\rwsplit.dat\r'
   clean=$(<"$WORK/split.out")
   clean=${clean%%Number of points read*}

@@ -54,19 +54,31 @@ reading_a_key() { blocked_in_input_wait "$1" && terminal_mode_has "$1" -icanon -
 # A source that never ends (/dev/zero) keeps the program running, so the mode is what shows it.
 watching_break() { terminal_mode_has "$1" -icanon -echo isig; }
 
-# wait_reading_terminal PID: waits until PID is reading a key. A key sent earlier may be
-# discarded with the keys typed ahead, as it should be.
-wait_reading_terminal() { wait_process "$1" "waiting for input" reading_a_key; }
+# The waits below take the program as PID...: its process id, or a command that prints it, run
+# again on every pass (a tracer's child appears only after the tracer has started, so a process
+# that command named may be gone by the next pass without the program having ended).
 
-# wait_watching_break PID: waits until PID reads its data source watching for the break key.
-wait_watching_break() { wait_process "$1" "watching for the break key" watching_break; }
+# wait_reading_terminal PID...: waits until the program is reading a key. A key sent earlier may
+# be discarded with the keys typed ahead, as it should be.
+wait_reading_terminal() { wait_process "waiting for input" reading_a_key "$@"; }
 
-# wait_process PID WHAT CHECK: waits until CHECK PID holds, and fails when PID ends first or the
-# deadline passes.
+# wait_watching_break PID...: waits until the program reads its data source watching for the
+# break key.
+wait_watching_break() { wait_process "watching for the break key" watching_break "$@"; }
+
+# wait_process WHAT CHECK PID...: waits until CHECK holds for the program, and fails when the
+# program ends first or the deadline passes.
 wait_process() {
-  local pid=$1 what=$2 check=$3 deadline=$(($(now_ms) + WAIT_SECONDS * 1000))
-  until "$check" "$pid"; do
-    kill -0 "$pid" 2>/dev/null || fail "kavlorn (pid $pid) ended while it should be $what"
+  local what=$1 check=$2 deadline=$(($(now_ms) + WAIT_SECONDS * 1000)) pid
+  shift 2
+  while :; do
+    if [[ $1 =~ ^[0-9]+$ ]]; then
+      pid=$1
+      kill -0 "$pid" 2>/dev/null || fail "kavlorn (pid $pid) ended while it should be $what"
+    else
+      pid=$("$@" 2>/dev/null)
+    fi
+    [[ -n $pid ]] && "$check" "$pid" && return 0
     (($(now_ms) > deadline)) && fail "kavlorn (pid $pid) is not $what after ${WAIT_SECONDS}s" \
       "(stat: $(cat "/proc/$pid/stat" 2>/dev/null); syscall: $(cat "/proc/$pid/syscall" 2>/dev/null))"
     sleep 0.05
