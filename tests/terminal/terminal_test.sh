@@ -152,8 +152,6 @@ kavlorn_pid() {
   echo "${child%% *}" | grep . || echo "$pid"
 }
 
-alive() { kill -0 "$1" 2>/dev/null; }
-
 # Types TEXT (literally, may be empty) and then Enter.
 type_line() {
   [[ -n $1 ]] && tm send-keys -t "$CASE" -l -- "$1"
