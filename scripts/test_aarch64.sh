@@ -11,20 +11,12 @@ build=$root/build/aarch64
 toolchain=$root/cmake/aarch64-linux-gnu.cmake
 jobs=$(nproc)
 
-packages=()
-command -v aarch64-linux-gnu-g++ >/dev/null || packages+=(g++-aarch64-linux-gnu)
-command -v qemu-aarch64 >/dev/null || packages+=(qemu-user)
-[[ -f /usr/src/googletest/CMakeLists.txt ]] || packages+=(googletest)
-if ((${#packages[@]})); then
-  echo "installing: ${packages[*]}"
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
-  if ! { $sudo apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${packages[@]}"; }; then
-    echo "test_aarch64.sh: could not install ${packages[*]}: the aarch64 tests did not run" >&2
-    exit 1
-  fi
-fi
+# shellcheck source=install_missing.sh
+source scripts/install_missing.sh
+need aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
+need qemu-aarch64 qemu-user
+need /usr/src/googletest/CMakeLists.txt googletest
+install_missing test_aarch64.sh
 
 # -O2: at -O3, GCC 12 for aarch64 reports false -Wrestrict and
 # -Wmismatched-new-delete warnings inside the standard library in the tests.

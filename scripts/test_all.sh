@@ -9,10 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=()
-need() {  # need COMMAND-OR-FILE PACKAGE
-  if [[ $1 == /* ]]; then [[ -e $1 ]] || packages+=("$2"); else command -v "$1" >/dev/null || packages+=("$2"); fi
-}
+# shellcheck source=install_missing.sh
+source scripts/install_missing.sh
 need cmake cmake
 need make make
 need g++ g++
@@ -28,6 +26,9 @@ need /usr/lib/locale/C.utf8 libc-bin
 need xterm xterm
 need Xvfb xvfb
 need xdotool xdotool
+# The editing keys as st and urxvt send them, pressed in those terminals.
+need st stterm
+need urxvt rxvt-unicode
 need strace strace
 need perl perl-base
 need /usr/include/gtest/gtest.h libgtest-dev
@@ -36,16 +37,11 @@ need /usr/lib/x86_64-linux-gnu/libc.a libc6-dev
 need groff groff-base
 need python3 python3
 # The fuzzers of the clang build link clang's libFuzzer runtime.
-compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
-  packages+=(libclang-rt-dev)
+need "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" libclang-rt-dev
 need dpkg-deb dpkg
-if ((${#packages[@]})); then
-  echo "installing: ${packages[*]}"
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${packages[@]}"
-fi
+# The package stage holds the package to lintian's checks.
+need lintian lintian
+install_missing test_all.sh
 
 # The presets fix no job count, so that the build and the tests follow the
 # machine through these two variables; a caller's own values are kept.

@@ -9,22 +9,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=()
-command -v emcc >/dev/null || packages+=(emscripten)
-command -v chromium >/dev/null || packages+=(chromium)
-command -v node >/dev/null || packages+=(nodejs)
-command -v npm >/dev/null || packages+=(npm)
-[[ -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ]] || packages+=(fonts-dejavu-core)
-/usr/bin/python3 -c 'import fontTools' 2>/dev/null || packages+=(python3-fonttools)
+# shellcheck source=install_missing.sh
+source scripts/install_missing.sh
+need emcc emscripten
+need chromium chromium
+# node and npm may come from elsewhere than Debian (whose npm conflicts with other builds of
+# node): they are asked for only when missing.
+need node nodejs
+need npm npm
+need /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf fonts-dejavu-core
+need "/usr/lib/python3/dist-packages/fontTools" python3-fonttools
 # The manual's page on the site is groff's HTML, which groff-base lacks.
-groff -Thtml </dev/null >/dev/null 2>&1 || packages+=(groff)
-if ((${#packages[@]})); then
-  echo "installing: ${packages[*]}"
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}"
-fi
+need /usr/bin/post-grohtml groff
+install_missing test_web.sh
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 
 jobs=$(nproc)

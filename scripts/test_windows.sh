@@ -13,25 +13,16 @@ root=$PWD
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
 
-packages=()
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || packages+=(g++-mingw-w64-x86-64-posix)
-command -v wine >/dev/null || packages+=(wine wine64)
-[[ -f /usr/src/googletest/CMakeLists.txt ]] || packages+=(googletest)
-command -v tmux >/dev/null || packages+=(tmux)
+# shellcheck source=install_missing.sh
+source scripts/install_missing.sh
+need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+need wine wine wine64
+need /usr/src/googletest/CMakeLists.txt googletest
+need tmux tmux
 # script(1) gives the key driver a terminal, so Wine gives it a console.
-command -v script >/dev/null || packages+=(bsdutils)
-command -v groff >/dev/null || packages+=(groff-base)
-if ((${#packages[@]})); then
-  echo "installing: ${packages[*]}"
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
-  if ! { $sudo apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-      -o DPkg::Lock::Timeout=600 "${packages[@]}"; }; then
-    echo "test_windows.sh: could not install ${packages[*]}: the Windows tests did not run" >&2
-    exit 1
-  fi
-fi
+need script bsdutils
+need groff groff-base
+install_missing test_windows.sh
 
 # A prefix made afresh on every run, so the first run on a fresh clone is
 # the run that is always tested.

@@ -23,7 +23,8 @@ check() {
   (cd "${run_dir:-$work}" && env -i PATH="$PATH" "$@" "$kavlorn" <"$work/in" >"$work/got" 2>"$work/err")
   local status=$?
   if [[ $status -ne 0 ]]; then
-    echo "FAIL $name: exit status $status"
+    echo "FAIL $name: exit status $status; standard error:"
+    head -c 500 "$work/err"
     failures=$((failures + 1))
   elif ! cmp -s "$work/want" "$work/got"; then
     echo "FAIL $name: output differs"

@@ -20,6 +20,8 @@ WAIT_SECONDS=${KAVLORN_TERM_WAIT_SECONDS:-8}
 source "$(dirname "$0")/fault_lib.sh"
 # shellcheck source=../support/input_wait.sh
 source "$(dirname "$0")/../support/input_wait.sh"
+# shellcheck source=../support/tmux_sandbox.sh
+source "$(dirname "$0")/../support/tmux_sandbox.sh"
 
 if ! command -v tmux >/dev/null; then
   echo "SKIP: tmux is not installed"
@@ -30,14 +32,10 @@ if ! command -v strace >/dev/null || ! strace_injects; then
   exit 77
 fi
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/kavlorn-faults.XXXXXX") || exit 1
-export TMUX_TMPDIR=$WORK
-unset TMUX TMUX_PANE
-SOCKET=kavlorn-faults-$$
-tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+start_tmux_sandbox kavlorn-faults
 # Every pane's command, and the kavlorn under it, goes with the server: a kavlorn that ignores
 # SIGHUP would outlive its pane. Only a process that still runs our kavlorn is ended.
-cleanup() {
+end_pane_processes() {
   local file pid
   for file in "$WORK"/*.pid; do
     [[ -s $file ]] || continue
@@ -46,24 +44,11 @@ cleanup() {
       tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qF "$KAVLORN" && kill -KILL "$pid"
     done
   done
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-tm new-session -d -s keeper -x 80 -y 25 "sleep 600" || {
-  echo "FAIL: tmux could not start its server"
-  exit 1
 }
 : >"$WORK/empty.dat"
 
 # ---------------------------------------------------------------------------------------------
 # Panes, screens and processes
-
-now_ms() {
-  local t=${EPOCHREALTIME/[.,]/}
-  echo $((10#$t / 1000))
-}
 
 CASE=""
 ROW=""  # what the case checks, for its verdict
@@ -137,29 +122,6 @@ kavlorn_pid() {
   echo "$pid"
 }
 
-# Waits until kavlorn sleeps in a read of the terminal: asleep, and not in the timed pause
-# before the key wait, nor stopped by its tracer. Where the kernel does not tell what a process
-# waits in, a settle time stands in.
-wait_reading_terminal() {
-  local deadline=$(($(now_ms) + WAIT_SECONDS * 1000)) pid stat state wchan
-  while :; do
-    ended && fail "kavlorn ended while it should wait for a key"
-    pid=$(kavlorn_pid)
-    stat=$(cat "/proc/$pid/stat" 2>/dev/null) || stat=""
-    state=${stat##*) }
-    state=${state%% *}
-    wchan=$(cat "/proc/$pid/wchan" 2>/dev/null) || wchan=""
-    if [[ $state == S && ( -z $wchan || $wchan == 0 ) ]]; then
-      sleep 0.6
-      ended && fail "kavlorn ended while it should wait for a key"
-      return 0
-    fi
-    [[ $state == S && $wchan != *sleep* ]] && blocked_in_input_wait "$pid" && return 0
-    (($(now_ms) > deadline)) && fail "kavlorn is not waiting for input (state $state, in $wchan)"
-    sleep 0.05
-  done
-}
-
 # The kinds of pane: COLUMNS ROWS FILL CLEAR OUTPUT. fresh: 40 columns by 20 rows, cleared, so
 # the program starts on row 1 and a fault that loses the size or the cursor shows. bottom: 80 by
 # 25 with the cursor on the bottom row, where the fallbacks of a lost size (80 by 25) and of a
@@ -223,7 +185,7 @@ answer() {
   if [[ $(setup_of "$1") == *terminal ]]; then
     wait_until "the first prompt" some_row_matches "$FIRST_PROMPT"
   else
-    wait_reading_terminal
+    wait_reading_terminal kavlorn_pid
   fi
   tm send-keys -t "$CASE" -l "$ANSWERS"
 }
@@ -231,7 +193,7 @@ answer() {
 # The closing prompt, the key wait that the early key did not end, one key, the end.
 end_with_key() {
   wait_until "the closing prompt" some_row_matches "$CLOSING_PROMPT"
-  wait_reading_terminal
+  wait_reading_terminal kavlorn_pid
   tm send-keys -t "$CASE" -l x
 }
 
@@ -385,7 +347,7 @@ hangup_row() {
   else
     wait_until "the first prompt" some_row_matches "$FIRST_PROMPT"
   fi
-  wait_reading_terminal
+  wait_reading_terminal kavlorn_pid
   pid=$(kavlorn_pid)
   tm kill-session -t "$CASE"
   hung_up=$(now_ms)
@@ -475,7 +437,7 @@ output_before_wait_row() {
   ROW="standard output complete while a FIFO is waited for"
   mkfifo "$WORK/wsplit.dat"
   start_case "$case" split "" "$KAVLORN"
-  wait_reading_terminal
+  wait_reading_terminal kavlorn_pid
   tm send-keys -t "$CASE" -l $'\rwsplit.dat\r'
   clean=$(<"$WORK/split.out")
   clean=${clean%%Number of points read*}

@@ -19,8 +19,10 @@ case_break_while_reading() {
   local name=$1 started
   start_case "break_reading_${name//[^a-z]/_}"
   open_data_source "$name"
-  wait_reading_terminal "$(kavlorn_pid)"
+  wait_watching_break "$(kavlorn_pid)"
   tm send-keys -t "$CASE" -l abc
+  wait_keys_arrived "$(pane_tty)" 3
+  # The keys are in the terminal: a program that took them would show them within this time.
   sleep 0.2
   capture
   rows_are 6 "$FILE_NAME_PROMPT$name" "" || fail "keys typed while the source is read showed"
@@ -40,6 +42,8 @@ case_fifo_that_gets_a_writer() {
   open_data_source late.ff
   wait_reading_terminal "$(kavlorn_pid)"
   tm send-keys -t "$CASE" -l xy
+  # Keys that came only after the end would be the shell's echo, not keys left by the program.
+  wait_keys_arrived "$(pane_tty)" 2
   printf '1 3\r\n2 5\r\n' >"$WORK/late.ff"
   wait_rows 6 "$FILE_NAME_PROMPT"late.ff "Number of points read =  2 " "intercept =  1 " \
     "slope =      2 " "DONE:0"

@@ -326,8 +326,10 @@ case_huge_terminal() {
   # window's size; a sanitizer's shadow memory and an emulator's guest space need more.
   local limit="ulimit -v 400000;" out status
   if grep -q __asan_init "$KAVLORN" || [[ -n ${KAVLORN_EMULATED:-} ]]; then limit=""; fi
+  # timeout runs script in a process group of its own, which a terminal on its standard input
+  # would stop at the first read: script reads nothing of ours.
   out=$(cd "$WORK" && timeout 20 script -qec \
-    "stty rows 65535 cols 65535; $limit $KAVLORN <answers; echo DONE:\$?" /dev/null)
+    "stty rows 65535 cols 65535; $limit $KAVLORN <answers; echo DONE:\$?" /dev/null </dev/null)
   status=$?
   ((status == 0)) || fail "script ended with status $status"
   [[ $out == *"slope ="*"DONE:0"* ]] || fail "the run did not end normally: ${out: -200}"

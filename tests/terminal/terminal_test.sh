@@ -26,6 +26,8 @@ SLOW_LINK=${4:-}
 WAIT_SECONDS=${KAVLORN_TERM_WAIT_SECONDS:-8}
 # shellcheck source=../support/input_wait.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/input_wait.sh"
+# shellcheck source=../support/tmux_sandbox.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/tmux_sandbox.sh"
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed"
@@ -42,28 +44,7 @@ SCREEN_MODEL=$(cd "$(dirname "$SCREEN_MODEL")" && pwd)/$(basename "$SCREEN_MODEL
 [[ -n $PROXY ]] && PROXY=$(cd "$(dirname "$PROXY")" && pwd)/$(basename "$PROXY")
 [[ -n $SLOW_LINK ]] && SLOW_LINK=$(cd "$(dirname "$SLOW_LINK")" && pwd)/$(basename "$SLOW_LINK")
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/kavlorn-term.XXXXXX") || exit 1
-# The server socket lives in our own directory, under a name of our own: no user server is
-# ever reached, and the socket goes away with the directory.
-export TMUX_TMPDIR=$WORK
-unset TMUX TMUX_PANE
-SOCKET=kavlorn-term-$$
-
-tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
-
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-
-# A session that outlives every case keeps the server up: a server that exits with its last
-# session can still hold the socket when the next case starts one.
-tm new-session -d -s keeper -x 80 -y 25 "sleep 300" || {
-  echo "FAIL: tmux could not start its server"
-  exit 1
-}
+start_tmux_sandbox kavlorn-term
 
 # A UTF-8 locale of this machine, for the case that types characters beyond ASCII.
 UTF8_LOCALE=$(locale -a 2>/dev/null | grep -Eix 'c\.utf-?8|en_US\.utf-?8' | head -n 1)
@@ -71,20 +52,12 @@ UTF8_LOCALE=$(locale -a 2>/dev/null | grep -Eix 'c\.utf-?8|en_US\.utf-?8' | head
 # ---------------------------------------------------------------------------------------------
 # Time, screen and process helpers
 
-now_ms() {
-  if [[ -n ${EPOCHREALTIME:-} ]]; then
-    local t=${EPOCHREALTIME/[.,]/}
-    echo $((10#$t / 1000))
-  else
-    date +%s%3N
-  fi
-}
-
 CASE=""
 WRAPPED=""  # the case's program runs behind a WRAP command
 SCREEN=()
 
 capture() { mapfile -t SCREEN < <(tm capture-pane -p -N -t "$CASE" 2>/dev/null); }
+pane_tty() { tm display-message -p -t "$CASE" '#{pane_tty}'; }
 
 show_screen() {
   local r
@@ -183,31 +156,6 @@ kavlorn_pid() {
   pid=$(cat "$WORK/$CASE.pid")
   [[ -n $WRAPPED ]] && { child=$(cat "/proc/$pid/task/$pid/children" 2>/dev/null) || child=""; }
   echo "${child%% *}" | grep . || echo "$pid"
-}
-
-alive() { kill -0 "$1" 2>/dev/null; }
-
-# Waits until kavlorn sleeps in a read of the terminal: asleep, and not in the timed pause
-# before the key wait. A key sent earlier may be discarded with the keys typed ahead, as it
-# should be. Where the kernel does not tell what a process waits in, a settle time stands in.
-wait_reading_terminal() {
-  local pid=$1 deadline=$(($(now_ms) + WAIT_SECONDS * 1000)) stat state wchan
-  while :; do
-    alive "$pid" || fail "kavlorn (pid $pid) ended while it should wait for input"
-    stat=$(cat "/proc/$pid/stat" 2>/dev/null) || stat=""
-    state=${stat##*) }
-    state=${state%% *}
-    wchan=$(cat "/proc/$pid/wchan" 2>/dev/null) || wchan=""
-    if [[ -z $stat || -z $wchan || $wchan == 0 ]]; then
-      sleep 0.6
-      alive "$pid" || fail "kavlorn (pid $pid) ended while it should wait for input"
-      return 0
-    fi
-    [[ $state == S && $wchan != *sleep* ]] && blocked_in_input_wait "$pid" && return 0
-    (($(now_ms) > deadline)) &&
-      fail "kavlorn (pid $pid) is not waiting for input after ${WAIT_SECONDS}s (state $state, in $wchan)"
-    sleep 0.05
-  done
 }
 
 # Types TEXT (literally, may be empty) and then Enter.

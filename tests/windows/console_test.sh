@@ -9,27 +9,29 @@ exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 launcher=$here/../../cmake/run_under_wine.sh
 examples=$here/../../examples
-socket=kavlorn-wine-$$
-work=$(mktemp -d)
-trap 'tmux -L "$socket" kill-server 2>/dev/null; chmod -R u+w "$work"; rm -rf "$work"' EXIT
+# shellcheck source=../support/tmux_sandbox.sh
+source "$here/../support/tmux_sandbox.sh"
+# The work directory is named in a data-file name below, so its name fits
+# the eight characters before the dot.
+start_tmux_sandbox kavlorn
+work=$WORK
 failures=0
 fail() {
   echo "FAIL $*"
   failures=$((failures + 1))
 }
 
-# start NAME: the program in a fresh 80 by 25 pane in $work; its exit
-# status lands in $work/status.
+# start: the program in a fresh 80 by 25 pane in $work, in place of the
+# last one; its exit status lands in $work/status.
 start() {
-  tmux -L "$socket" kill-server 2>/dev/null
+  tm kill-session -t case 2>/dev/null
   rm -f "$work/status"
-  tmux -L "$socket" -f /dev/null start-server \; set -g default-terminal xterm
   # An xterm's key sequences, which Wine's console reads as keys.
-  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -e TERM=xterm \
+  tm new-session -d -s case -x 80 -y 25 -e TERM=xterm \
     "cd '$work' && '$launcher' '$exe'; echo \$? >'$work/status'; sleep 60"
 }
-screen() { tmux -L "$socket" capture-pane -p; }
-keys() { tmux -L "$socket" send-keys "$@"; }
+screen() { tm capture-pane -p -t case; }
+keys() { tm send-keys -t case "$@"; }
 # wait_for TEXT: up to 15 s for a row holding exactly TEXT (trailing blanks
 # aside).
 wait_for() {
@@ -53,10 +55,15 @@ expect() {
   done
   echo "ok   $name"
 }
-# ended NAME: the program has ended with status 0.
+# ended NAME [KEY]: the program has ended with status 0; KEY, when given, is
+# typed again every half second until then, as a key typed during the
+# pause before the key wait is discarded and the wait goes on.
 ended() {
   local deadline=$((SECONDS + 10))
-  while [[ ! -s $work/status ]] && ((SECONDS < deadline)); do sleep 0.1; done
+  while [[ ! -s $work/status ]] && ((SECONDS < deadline)); do
+    [[ -n ${2:-} ]] && keys "$2"
+    sleep 0.5
+  done
   if [[ $(cat "$work/status" 2>/dev/null) == 0 ]]; then echo "ok   $1 ends with status 0"; else
     fail "$1: exit status '$(cat "$work/status" 2>/dev/null)'"
   fi
@@ -93,12 +100,10 @@ keys 1 2
 expect typed_before_break 'x(1) = 12'
 keys C-c
 expect ctrl_c_reports_break 'x(1) = 12*Break*' 'Hit any key to return to system'
-# Keys during the pause after the prompt are discarded; the next one ends
-# the wait.
+# The end waits for a key: a second without one leaves the program running.
 sleep 1
 [[ -s $work/status ]] && fail "ctrl_c: ended before a key"
-keys z
-ended ctrl_c_key_wait
+ended ctrl_c_key_wait z
 
 start
 expect missing_prompt 'Read data from a file (Y/n)?'
@@ -109,9 +114,7 @@ expect missing_file 'Filename containing x-y data in 2-column format: nosuch.dat
   'Hit any key to return to system'
 screen | grep -q '^File not found in module KAVLORN  at address [0-9A-F]\{4\}:[0-9A-F]\{4\}' ||
   fail "missing_file: no report row"
-sleep 1
-keys Enter
-ended missing_file
+ended missing_file Enter
 
 # Names through redirected input: the run's last report row.
 cp "$examples/line.dat" "$work/line.dat"
