@@ -477,16 +477,16 @@ nonblocking_resize_row() {
 fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)
 os.execv(sys.argv[1], sys.argv[1:])' "$KAVLORN"
   wait_until "the first prompt" some_row_matches "$FIRST_PROMPT"
-  wait_reading_terminal
+  wait_reading_terminal kavlorn_pid
   tm send-keys -t "$CASE" C-t
   wait_until "the key line on row 20" rows_follow '^1 +2 +3 +4 +5 *$'
-  wait_reading_terminal
+  wait_reading_terminal kavlorn_pid
   tm resize-window -t "$CASE" -x 30 -y 14
   wait_until "the key line on row 14 with no key typed" last_row_matches 14 '^1 +2 +3 +4 *$'
   tm send-keys -t "$CASE" C-c
   # Folded at 30 columns, the closing prompt reads whole across its rows.
   wait_until "the closing prompt" text_matches "Hit any key to return to system"
-  wait_reading_terminal
+  wait_reading_terminal kavlorn_pid
   tm send-keys -t "$CASE" -l x
   expect_status 0
   expect_mode_kept
@@ -504,7 +504,7 @@ fifo_storm_row() {
   mkfifo "$WORK/storm.dat"
   start_case "$case" short "" "$KAVLORN"
   wait_until "the first prompt" some_row_matches "$FIRST_PROMPT"
-  wait_reading_terminal
+  wait_reading_terminal kavlorn_pid
   tm send-keys -t "$CASE" -l $'\x14\rstorm.dat\r'
   wait_until "the name taken" rows_follow '^ format: storm\.dat *$' '^ *$' '^1 +2 +3 +4 +5 *$'
   for ((i = 0; i < 40; i++)); do
