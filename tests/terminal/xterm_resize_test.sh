@@ -99,12 +99,13 @@ stop_xterm() {
 # "?" as the model shows it: a letter with combining marks is one cell, and the second cell of
 # a character drawn two cells wide, which xterm prints as U+FFFF, is one more. With
 # "everything", the saved lines first.
-# The kavlorn that this case's xterm runs, a child of its shell: other tests run the same
-# program at the same time.
-kavlorn_in_xterm() {
+# The job of kavlorn that this case's xterm runs, the child of its shell, which job control
+# leads in a process group of its own (under an emulator or a wrapper, the group holds them
+# too): other tests run the same program at the same time.
+kavlorn_job_in_xterm() {
   local shell_pid
   shell_pid=$(pgrep -P "$XTERM" | head -n 1)
-  pgrep -P "$shell_pid" -x "$(basename "$KAVLORN")"
+  [[ -n $shell_pid ]] && pgrep -P "$shell_pid" | head -n 1
 }
 
 SHOWN=()
@@ -271,7 +272,9 @@ case_stopped_and_resized_below_shell_rows() {
   wait_text "Read data from a file \(Y/n\)\?"
   type_lines $'n\r'
   wait_text "x\(1\) ="
-  kill -TSTP "$(kavlorn_in_xterm)" || fail "no kavlorn to stop"
+  local job
+  job=$(kavlorn_job_in_xterm)
+  if [[ -z $job ]] || ! kill -TSTP -- "-$job"; then fail "no kavlorn to stop"; fi
   wait_text "\[1\]\+ +Stopped.*"
   resize_window 60 20
   touch "$WORK/$CASE.fg"
