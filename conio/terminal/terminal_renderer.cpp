@@ -248,6 +248,7 @@ void TerminalRenderer::Resize(ScreenSize terminal, int rows_dropped) {
   scroll_rows_.clear();
   for (int r = first_.row; has_drawing_ && r <= rows_dropped && r < rows_; ++r)
     scroll_rows_.push_back(cut(cells_[static_cast<std::size_t>(r - 1)]));
+  const int first_row_used = used_[static_cast<std::size_t>(first_.row - 1)];
   cells_ = std::move(cells);
   used_.assign(static_cast<std::size_t>(model.rows), 0);
   terminal_ = terminal;
@@ -264,6 +265,12 @@ void TerminalRenderer::Resize(ScreenSize terminal, int rows_dropped) {
                ? Position{std::min(first_.row - rows_dropped, rows_ - 1),
                           std::min(first_.column, columns_)}
                : Position{1, 1};
+  // The first row is drawn again only from its first cell and erased to its
+  // end, which leaves the terminal counting the columns the row had written
+  // at the old size, cut or folded at the new width; a later fold goes by
+  // them.
+  if (first_ != Position{1, 1})
+    used_[static_cast<std::size_t>(first_.row - 1)] = std::min(first_row_used, columns_);
   wanted_ = {std::clamp(wanted_.row - rows_dropped, 1, rows_),
              std::clamp(wanted_.column, 1, columns_ + 1)};
   at_known_ = false;

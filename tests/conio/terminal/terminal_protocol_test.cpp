@@ -240,6 +240,24 @@ TEST(TerminalRenderer, TheCursorAfterAResizeTellsWhereTheRowsWent) {
   EXPECT_EQ(still.RowsMovedUp(), std::nullopt);
 }
 
+// The first row, written to its end beside the shell's prompt, is drawn
+// again after a fold only from its first cell and erased to its end: the
+// terminal still counts the columns it had written, and folds it by them
+// again at a narrower width.
+TEST(TerminalRenderer, ASecondFoldCountsTheFirstRowsWrittenColumns) {
+  TerminalRenderer renderer = At({2, 3}, false, {10, 6});
+  renderer.PutCells({2, 3}, "a       ");
+  renderer.PlaceCursor({3, 1});
+  renderer.TakeBytes();
+  ASSERT_TRUE(renderer.TakeTerminalSize({8, 6}, Position{4, 1}));
+  ASSERT_EQ(renderer.RowsMovedUp(), 0);
+  renderer.Resize({8, 6}, 0);
+  renderer.PlaceCursor({3, 1});
+  renderer.TakeBytes();
+  ASSERT_TRUE(renderer.TakeTerminalSize({5, 6}, Position{4, 1}));
+  EXPECT_EQ(renderer.RowsMovedUp(), 0);
+}
+
 // Rows pulled back in above stay the terminal's: the program's rows are
 // drawn again from where its first one went, each blanked whole first.
 TEST(TerminalRenderer, AGrowThatPullsRowsBackInDrawsBelowThem) {
