@@ -106,11 +106,11 @@ void TerminalRenderer::PutCells(Position at, std::string_view codes) {
   const auto from = static_cast<std::size_t>(at.column - 1);
   codes = codes.substr(0, row.size() - from);
   row.replace(from, codes.size(), codes);
-  if (at.row == rows_) {
-    bottom_row_owned_ = true;
-  } else if (at.row < first_.row || (at.row == first_.row && at.column < first_.column)) {
-    first_ = at;  // drawn before the first cell: the program's from here
-  }
+  if (at.row == rows_) bottom_row_owned_ = true;
+  // Drawn before the first cell: the program's from here. The function-key
+  // line too, when the program started on the bottom row: it covers the
+  // shell's cells there.
+  if (at.row < first_.row || (at.row == first_.row && at.column < first_.column)) first_ = at;
   if (redraw_pending_ || !Shown(at.row)) return;
   int& used = used_[static_cast<std::size_t>(at.row - 1)];
   used = std::max(used, at.column - 1 + static_cast<int>(codes.size()));
