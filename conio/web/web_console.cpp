@@ -216,14 +216,18 @@ void WebConsole::FollowTerminal() {
     const ScreenSize size{std::max(1, JsColumns()), std::max(1, JsRows())};
     if (size != terminal_size_) {
       terminal_size_ = size;
-      if (renderer_->TakeTerminalSize(size))
+      if (renderer_->TakeTerminalSize(size, std::nullopt))
         size_changed_ = true;
       else
         KeepRestoreBytes();
     }
   }
-  // The shell wrote on the screen while the program was stopped.
-  if ((change & RESUMED) != 0 && !size_changed_) renderer_->Redraw();
+  // The shell wrote on the screen while the program was stopped: with no
+  // cursor asked, the display is drawn again where it was.
+  if ((change & RESUMED) != 0 && !size_changed_) {
+    renderer_->HandBack();
+    if (renderer_->TakeResume(terminal_size_, std::nullopt)) size_changed_ = true;
+  }
 }
 
 ScreenSize WebConsole::DisplaySize() const {
